@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Every dialog the program shows goes through here, so that tests can answer them in advance
+// and read back what was shown.
+class Dialogs {
+public:
+    enum class Icon { None, Warning };
+
+    virtual ~Dialogs() = default;
+
+    // A modal box with an OK button only.
+    virtual void message(const QString &title, const QString &text, Icon icon) = 0;
+
+    // The multi-select open-file dialog. The selection comes back as one full path, or as the
+    // folder followed by the names, the parts separated by NUL characters; "" on cancel. A
+    // selection longer than the buffer fails with OpenFileRequest::kBufferTooSmall.
+    struct OpenFileRequest {
+        static constexpr int kBufferSize = 30000;
+        static constexpr int kBufferTooSmall = 20476;
+        QString title;
+        QString filter; // "label (pattern)"
+    };
+    virtual QString openFiles(const OpenFileRequest &request) = 0;
+
+    // The folder picker: the chosen folder, or "" on cancel.
+    virtual QString chooseFolder(const QString &title, const QString &startFolder) = 0;
+};

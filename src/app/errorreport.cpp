@@ -1,0 +1,34 @@
+#include "errorreport.h"
+
+#include "buildsettings.h"
+#include "dialogs.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Application Error");
+
+QString supportRequest()
+{
+    return QStringLiteral("Please email screenshot of this message to ") +
+           QStringLiteral(CORVANE_SUPPORT_EMAIL);
+}
+
+} // namespace
+
+QString errorReportText(const QString &description, const QString &location, int step)
+{
+    // Users have sent screenshots of this box for years: its line breaks stay exactly as they are.
+    return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +
+           QString::number(step) + QStringLiteral("\r\r") + supportRequest();
+}
+
+void reportError(Dialogs &dialogs, const QString &location, int step, const QString &description)
+{
+    dialogs.message(kTitle, errorReportText(description, location, step), Dialogs::Icon::Warning);
+}
+
+void reportUntrappedError(Dialogs &dialogs, const QString &description)
+{
+    dialogs.message(kTitle, description + QStringLiteral("\r\r") + supportRequest(),
+                    Dialogs::Icon::Warning);
+}

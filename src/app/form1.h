@@ -1,0 +1,61 @@
+#pragma once
+
+#include "makersite.h"
+
+#include <QWidget>
+
+class Dialogs;
+class FileListView;
+class OutputOptions;
+class PointerStates;
+class ProgressBar;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The main window: it owns every control and runs the start-up sequence.
+class Form1 final : public QWidget {
+    Q_OBJECT
+
+public:
+    Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite = MakerSite(),
+          QWidget *parent = nullptr);
+
+    void Form_Load();
+    QString applicationTitleText() const { return m_applicationTitle; }
+
+private:
+    void createControls();
+    void setTabOrder();
+    void watchPointer();
+    void applyAppearance();
+    void setApplicationTitle();
+    void centreOnScreen();
+
+    Dialogs &m_dialogs;
+    QString m_programFolder;
+    MakerSite m_makerSite;
+    QString m_applicationTitle;
+
+    QGroupBox *m_frame2 = nullptr;
+    QComboBox *m_combo1 = nullptr;
+    QGroupBox *m_frame5 = nullptr;
+    QGroupBox *m_frame1 = nullptr;
+    QLineEdit *m_text1 = nullptr;
+    QPushButton *m_pushButton7 = nullptr;
+    QRadioButton *m_option2 = nullptr;
+    QRadioButton *m_option1 = nullptr;
+    FileListView *m_listView1 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    ProgressBar *m_progressBar1 = nullptr;
+    QPushButton *m_pushButton1 = nullptr;
+    QPushButton *m_pushButton3 = nullptr;
+    QPushButton *m_pushButton2 = nullptr;
+    QPushButton *m_pushButton4 = nullptr;
+    QPushButton *m_pushButton5 = nullptr;
+
+    PointerStates *m_pointer = nullptr;
+    OutputOptions *m_outputOptions = nullptr;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+
+// On one start in a hundred the maker's page opens. The draw and the opener are replaceable so
+// that tests decide the draw and see what would have opened.
+class MakerSite final {
+public:
+    MakerSite();
+    MakerSite(std::function<int()> draw, std::function<void(const QUrl &)> open);
+
+    void openAtRandom(const QUrl &address) const;
+
+private:
+    std::function<int()> m_draw;
+    std::function<void(const QUrl &)> m_open;
+};

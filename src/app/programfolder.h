@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The folder that holds the program's own data files (pointers, skin, samples): beside the
+// executable in a build tree or a portable copy, else the installed share/corvane.
+QString programFolder();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// A progress bar that always shows its own text inside itself, whatever the style does with
+// the text of a QProgressBar. Values outside 0 to 100 are accepted and shown clamped.
+class ProgressBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProgressBar(QWidget *parent = nullptr);
+
+    int value() const { return m_value; }
+    void setValue(int value);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_value = 0;
+    QString m_text;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A failure that an error trap reports: the description the user reads and, where the
+// original program distinguished failures by number, that number.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const QString &description, int number = 0)
+        : std::runtime_error(description.toStdString()), m_description(description),
+          m_number(number)
+    {
+    }
+
+    QString description() const { return m_description; }
+    int number() const { return m_number; }
+
+private:
+    QString m_description;
+    int m_number;
+};

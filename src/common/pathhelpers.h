@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// The two ways of writing a path that the helpers know: with "\" and a kept network prefix "\\",
+// or with "/" where a leading run of separators is just the root.
+enum class PathStyle { Windows, Posix };
+
+PathStyle nativePathStyle();
+QChar separator(PathStyle style = nativePathStyle());
+
+bool fileExists(const QString &path);
+bool folderExists(const QString &path);
+
+QString folderPart(const QString &path, PathStyle style = nativePathStyle());
+QString fileNamePart(const QString &path, PathStyle style = nativePathStyle());
+QString stripExtension(const QString &name);
+QString collapseBackslashes(const QString &path, PathStyle style = nativePathStyle());
+
+void deleteFileQuietly(const QString &path);

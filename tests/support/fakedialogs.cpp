@@ -1,0 +1,21 @@
+#include "fakedialogs.h"
+
+void FakeDialogs::message(const QString &title, const QString &text, Icon icon)
+{
+    messages.append({title, text, icon});
+    if (onMessage) {
+        onMessage(messages.last());
+    }
+}
+
+QString FakeDialogs::openFiles(const OpenFileRequest &request)
+{
+    openFileRequests.append(request);
+    return openFileAnswers.isEmpty() ? QString() : openFileAnswers.dequeue()();
+}
+
+QString FakeDialogs::chooseFolder(const QString &title, const QString &startFolder)
+{
+    folderRequests.append({title, startFolder});
+    return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+#include <functional>
+
+// Answers every dialog from a script and keeps what was shown.
+class FakeDialogs final : public Dialogs {
+public:
+    struct Shown {
+        QString title;
+        QString text;
+        Icon icon;
+    };
+
+    void message(const QString &title, const QString &text, Icon icon) override;
+    QString openFiles(const OpenFileRequest &request) override;
+    QString chooseFolder(const QString &title, const QString &startFolder) override;
+
+    // What the next open-file dialog returns: a selection buffer, or a failure it throws.
+    QQueue<std::function<QString()>> openFileAnswers;
+    QQueue<QString> folderAnswers;
+    // Runs while a message is shown, as a user could act while a box is open.
+    std::function<void(const Shown &)> onMessage;
+
+    QList<Shown> messages;
+    QList<OpenFileRequest> openFileRequests;
+    QList<QPair<QString, QString>> folderRequests;
+};
