@@ -1,6 +1,5 @@
-#include "app/form1.h"
 #include "convert/wavformat.h"
-#include "fakedialogs.h"
+#include "startedform.h"
 #include "testsettings.h"
 
 #include <QComboBox>
@@ -8,27 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-
-namespace {
-
-struct Started {
-    FakeDialogs dialogs;
-    std::unique_ptr<Form1> form;
-
-    Started()
-        : form(std::make_unique<Form1>(dialogs, QStringLiteral(CORVANE_DATA_FOLDER),
-                                       MakerSite([] { return 1; }, [](const QUrl &) {})))
-    {
-        form->Form_Load();
-    }
-
-    template <typename T> T *find(const char *name) const
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
-};
-
-} // namespace
 
 class OutputOptionsTest : public QObject {
     Q_OBJECT
@@ -70,7 +48,7 @@ void OutputOptionsTest::codecOfEntry()
 void OutputOptionsTest::pickedFormatComesBackAfterRestart()
 {
     {
-        Started started;
+        StartedForm started;
         auto *combo = started.find<QComboBox>("Combo1");
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Down);
@@ -79,13 +57,13 @@ void OutputOptionsTest::pickedFormatComesBackAfterRestart()
         QCOMPARE(TestSettings::read(QStringLiteral("Combo1")), QStringLiteral("3"));
         QCOMPARE(TestSettings::read(QStringLiteral("kbps")), QStringLiteral("24-bit PCM"));
     }
-    Started restarted;
+    StartedForm restarted;
     QCOMPARE(restarted.find<QComboBox>("Combo1")->currentText(), QStringLiteral("24-bit PCM"));
 }
 
 void OutputOptionsTest::secondOptionDisablesFolderBox()
 {
-    Started started;
+    StartedForm started;
     started.form->show();
     auto *option1 = started.find<QRadioButton>("Option1");
     auto *option2 = started.find<QRadioButton>("Option2");
@@ -110,7 +88,7 @@ void OutputOptionsTest::secondOptionDisablesFolderBox()
 
 void OutputOptionsTest::everyTypedTextIsStored()
 {
-    Started started;
+    StartedForm started;
     auto *text1 = started.find<QLineEdit>("Text1");
     text1->clear();
     QStringList stored;
@@ -141,7 +119,7 @@ void OutputOptionsTest::browse()
 
     TestSettings::write({{QStringLiteral("LastFolderDot"), QStringLiteral("/earlier")},
                          {QStringLiteral("Output Folder"), QStringLiteral("/before/")}});
-    Started started;
+    StartedForm started;
     started.dialogs.folderAnswers.enqueue(answer);
     QTest::mouseClick(started.find<QPushButton>("PushButton7"), Qt::LeftButton);
 

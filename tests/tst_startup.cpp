@@ -1,9 +1,8 @@
 #include "app/applicationtitle.h"
-#include "app/form1.h"
 #include "app/pointerstates.h"
 #include "app/progressbar.h"
 #include "app/twips.h"
-#include "fakedialogs.h"
+#include "startedform.h"
 #include "testsettings.h"
 
 #include <QComboBox>
@@ -17,26 +16,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-struct Started {
-    FakeDialogs dialogs;
-    QList<QUrl> opened;
-    std::unique_ptr<Form1> form;
-
-    explicit Started(const QString &programFolder = QStringLiteral(CORVANE_DATA_FOLDER),
-                     int draw = 1)
-    {
-        form = std::make_unique<Form1>(
-            dialogs, programFolder,
-            MakerSite([draw] { return draw; }, [this](const QUrl &url) { opened << url; }));
-        form->Form_Load();
-    }
-
-    template <typename T> T *find(const char *name) const
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
-};
 
 QString desktopFolder()
 {
@@ -65,7 +44,7 @@ private slots:
 
 void StartupTest::firstStartShowsAndStoresDefaults()
 {
-    Started started;
+    StartedForm started;
     QVERIFY(started.dialogs.messages.isEmpty());
     QCOMPARE(started.find<QComboBox>("Combo1")->currentText(), QStringLiteral("16-bit PCM"));
     QCOMPARE(started.find<QLineEdit>("Text1")->text(), desktopFolder());
@@ -123,7 +102,7 @@ void StartupTest::storedChoices()
     TestSettings::write({{QStringLiteral("Combo1"), combo1},
                          {QStringLiteral("Option1"), option1},
                          {QStringLiteral("Option2"), option2}});
-    Started started;
+    StartedForm started;
 
     QCOMPARE(started.find<QComboBox>("Combo1")->currentText(), entry);
     QCOMPARE(started.find<QRadioButton>("Option1")->isChecked(), option1On);
@@ -146,7 +125,7 @@ void StartupTest::storedChoices()
 void StartupTest::emptyOutputFolderStaysEmpty()
 {
     TestSettings::write({{QStringLiteral("Output Folder"), QString()}});
-    Started started;
+    StartedForm started;
     QCOMPARE(started.find<QLineEdit>("Text1")->text(), QString());
     QVERIFY(TestSettings::contains(QStringLiteral("Output Folder")));
     QCOMPARE(TestSettings::read(QStringLiteral("Output Folder")), QString());
@@ -154,7 +133,7 @@ void StartupTest::emptyOutputFolderStaysEmpty()
 
 void StartupTest::windowAndControls()
 {
-    Started started;
+    StartedForm started;
     Form1 &form = *started.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Corvane"));
     QVERIFY(!form.windowIcon().isNull());
@@ -222,13 +201,13 @@ void StartupTest::windowAndControls()
 
 void StartupTest::skinIsAppliedOnlyWhenPresent()
 {
-    Started skinned;
+    StartedForm skinned;
     QVERIFY(!skinned.form->styleSheet().isEmpty());
     QCOMPARE(skinned.form->palette().color(QPalette::Window),
              QApplication::palette().color(QPalette::Button));
 
     QTemporaryDir empty;
-    Started plain(empty.path());
+    StartedForm plain(empty.path());
     QVERIFY(plain.dialogs.messages.isEmpty());
     QVERIFY(plain.form->styleSheet().isEmpty());
     QCOMPARE(plain.form->palette().color(QPalette::Window), QColor(Qt::white));
@@ -237,8 +216,8 @@ void StartupTest::skinIsAppliedOnlyWhenPresent()
 void StartupTest::pointerStates()
 {
     QTemporaryDir empty;
-    Started withImage;
-    Started withoutImage(empty.path());
+    StartedForm withImage;
+    StartedForm withoutImage(empty.path());
     const auto moveOver = [](QWidget *widget) {
         QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);

@@ -16,6 +16,7 @@
 #include "common/textconversion.h"
 #include "convert/outputoptions.h"
 #include "convert/wavformat.h"
+#include "filelist/addfiles.h"
 #include "filelist/filelistview.h"
 
 #include <QApplication>
@@ -80,10 +81,16 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite, QWidg
     watchPointer();
     m_outputOptions = new OutputOptions({m_combo1, m_frame1, m_text1, m_option1, m_option2},
                                         m_dialogs, this);
+    m_addFiles = std::make_unique<AddFiles>(*m_listView1, m_dialogs);
+    connect(m_pushButton1, &QPushButton::clicked, this,
+            [this] { m_addFiles->PushButton1_Click(m_applicationTitle); });
+    connect(m_pushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(m_pushButton7, &QPushButton::clicked, m_outputOptions,
             &OutputOptions::PushButton7_Click);
     centreOnScreen();
 }
+
+Form1::~Form1() = default;
 
 void Form1::Form_Load()
 {
@@ -131,6 +138,14 @@ void Form1::Form_Load()
     }
 }
 
+void Form1::PushButton4_Click()
+{
+    ErrorTrap trap(m_dialogs, QStringLiteral("in Pellamor2021/08/31.Form1.PushButton4_Click "));
+    if (trap.test(100, [&] { return !PointerStates::isBusy(*this); })) {
+        trap.step(102, [&] { m_listView1->clear(); });
+    }
+}
+
 void Form1::createControls()
 {
     const auto at = [this](int left, int top, int width, int height) {
@@ -154,7 +169,9 @@ void Form1::createControls()
     m_option1->setText(QStringLiteral("Save results to this folder:"));
     m_option1->setChecked(true);
 
-    m_listView1 = place<FileListView>(*this, QStringLiteral("ListView1"), at(120, 120, 7800, 2535));
+    m_listView1 = new FileListView(m_programFolder, this);
+    m_listView1->setObjectName(QStringLiteral("ListView1"));
+    m_listView1->setGeometry(at(120, 120, 7800, 2535));
 
     // Lies outside the client area: it takes the first focus so that no visible control does.
     m_command1 = place<QPushButton>(*this, QStringLiteral("Command1"), at(-720, 2640, 615, 495));

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class AddFiles;
 class Dialogs;
 class FileListView;
 class OutputOptions;
@@ -22,8 +25,10 @@ class Form1 final : public QWidget {
 public:
     Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite = MakerSite(),
           QWidget *parent = nullptr);
+    ~Form1() override;
 
     void Form_Load();
+    void PushButton4_Click();
     QString applicationTitleText() const { return m_applicationTitle; }
 
 private:
@@ -58,4 +63,5 @@ private:
 
     PointerStates *m_pointer = nullptr;
     OutputOptions *m_outputOptions = nullptr;
+    std::unique_ptr<AddFiles> m_addFiles;
 };

@@ -1,11 +1,37 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 
-// The list of files to convert: one row per file, holding nothing but the file's path.
+// The list of files to convert: one row per file, holding nothing but the file's path, exactly
+// as it was added. Rows are addressed from 1 in display order; equal paths may stand twice.
 class FileListView final : public QTreeWidget {
     Q_OBJECT
 
 public:
-    explicit FileListView(QWidget *parent = nullptr);
+    explicit FileListView(QString programFolder, QWidget *parent = nullptr);
+
+    void addListRow(const QString &path);
+    bool isInList(const QString &path) const;
+    void removeSelectedRow();
+    int rowCount() const;
+    QString rowText(int index) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void ListView1_ItemClick();
+    void ListView1_MouseMove(const QPoint &position);
+    void moveDraggedRowTo(QTreeWidgetItem *hoverRow);
+    void scrollAtEdges(int hoverIndex);
+    bool windowIsBusy() const;
+
+    QString m_programFolder;
+    bool m_rowDragArmed = false;
+    QPersistentModelIndex m_dragRow;
 };
