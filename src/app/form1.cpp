@@ -14,6 +14,7 @@
 #include "common/failure.h"
 #include "common/pathhelpers.h"
 #include "common/textconversion.h"
+#include "convert/conversionrun.h"
 #include "convert/outputoptions.h"
 #include "convert/wavformat.h"
 #include "filelist/addfiles.h"
@@ -64,7 +65,8 @@ void setBackground(QWidget &widget, const QColor &colour)
 
 } // namespace
 
-Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite, QWidget *parent)
+Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite,
+             std::chrono::milliseconds converterTick, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_dialogs(dialogs)
@@ -85,6 +87,10 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite, QWidg
     connect(m_pushButton1, &QPushButton::clicked, this,
             [this] { m_addFiles->PushButton1_Click(m_applicationTitle); });
     connect(m_pushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    m_conversionRun = new ConversionRun({*m_listView1, *m_outputOptions, *m_progressBar1, *m_pointer},
+                                        m_dialogs, converterTick, this);
+    connect(m_pushButton2, &QPushButton::clicked, this,
+            [this] { m_conversionRun->PushButton2_Click(m_applicationTitle); });
     connect(m_pushButton7, &QPushButton::clicked, m_outputOptions,
             &OutputOptions::PushButton7_Click);
     centreOnScreen();
@@ -144,6 +150,13 @@ void Form1::PushButton4_Click()
     if (trap.test(100, [&] { return !PointerStates::isBusy(*this); })) {
         trap.step(102, [&] { m_listView1->clear(); });
     }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Closing ends the program at once, also in the middle of a run.
+    m_conversionRun->stop();
+    QWidget::closeEvent(event);
 }
 
 void Form1::createControls()

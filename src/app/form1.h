@@ -4,9 +4,11 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class AddFiles;
+class ConversionRun;
 class Dialogs;
 class FileListView;
 class OutputOptions;
@@ -24,12 +26,16 @@ class Form1 final : public QWidget {
 
 public:
     Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite = MakerSite(),
+          std::chrono::milliseconds converterTick = std::chrono::milliseconds(100),
           QWidget *parent = nullptr);
     ~Form1() override;
 
     void Form_Load();
     void PushButton4_Click();
     QString applicationTitleText() const { return m_applicationTitle; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
@@ -64,4 +70,5 @@ private:
     PointerStates *m_pointer = nullptr;
     OutputOptions *m_outputOptions = nullptr;
     std::unique_ptr<AddFiles> m_addFiles;
+    ConversionRun *m_conversionRun = nullptr;
 };

@@ -1,0 +1,231 @@
+#include "conversionrun.h"
+
+#include "destination.h"
+#include "outputoptions.h"
+#include "processrunner.h"
+#include "wavformat.h"
+#include "wavfile.h"
+
+#include "app/dialogs.h"
+#include "app/errortrap.h"
+#include "app/pointerstates.h"
+#include "app/progressbar.h"
+#include "common/pathhelpers.h"
+#include "filelist/filelistview.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace {
+
+const QString kLocation = QStringLiteral("in Pellamor2021/08/31.Form1.PushButton2_Click ");
+constexpr int kHiddenWindow = 0;
+constexpr int kFailuresListed = 20;
+
+bool isSameFile(const QString &source, const QString &destination)
+{
+    const QFileInfo sourceInfo(source);
+    const QFileInfo destinationInfo(destination);
+    return sourceInfo.exists() && destinationInfo.exists() &&
+           sourceInfo.canonicalFilePath() == destinationInfo.canonicalFilePath();
+}
+
+// Every name goes to the converter behind the "file:" protocol, so that no name (one starting
+// with "-", or "pipe:", "concat:") can be taken for an option or another kind of input.
+QStringList converterArguments(const QString &source, const QString &codec,
+                               const QString &destination)
+{
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-i"),           QStringLiteral("file:") + source,
+            QStringLiteral("-acodec"),      codec,
+            // Past 4 GiB a plain WAV's size fields overflow; RF64 keeps such a file readable.
+            QStringLiteral("-rf64"),        QStringLiteral("auto"),
+            QStringLiteral("file:") + destination};
+}
+
+QString failureReason(const ProcessOutcome &outcome, const QString &source)
+{
+    if (!outcome.started) {
+        return QStringLiteral("the converter could not be started (%1)")
+            .arg(outcome.lastErrorLine);
+    }
+    if (outcome.crashed) {
+        return QStringLiteral("the converter stopped unexpectedly");
+    }
+    QString line = outcome.lastErrorLine;
+    const QString ownName = QStringLiteral("file:") + source + QStringLiteral(": ");
+    if (line.startsWith(ownName)) {
+        line = line.mid(ownName.size());
+    }
+    if (!line.isEmpty()) {
+        return line;
+    }
+    return QStringLiteral("the converter failed with exit code %1").arg(outcome.exitCode);
+}
+
+} // namespace
+
+ConversionRun::ConversionRun(const Controls &controls, Dialogs &dialogs,
+                             std::chrono::milliseconds tickInterval, QObject *parent)
+    : QObject(parent)
+    , m_controls(controls)
+    , m_dialogs(dialogs)
+    , m_runner(new ProcessRunner(tickInterval, this))
+{
+}
+
+void ConversionRun::PushButton2_Click(const QString &applicationTitle)
+{
+    if (m_conversionRunning) {
+        return;
+    }
+    ErrorTrap trap(m_dialogs, kLocation);
+    m_conversionRunning = true;
+    m_stopping = false;
+    m_failures.clear();
+    const auto finish = [&] { m_conversionRunning = false; };
+
+    if (trap.test(104, [&] { return m_controls.list.rowCount() == 0; })) {
+        trap.step(164, [&] {
+            m_dialogs.message(applicationTitle, QStringLiteral("No files added."),
+                              Dialogs::Icon::None);
+        });
+        return finish();
+    }
+    if (trap.test(106, [&] {
+            return !folderExists(m_controls.options.outputFolder()) &&
+                   !m_controls.options.saveBesideSource();
+        })) {
+        trap.step(162, [&] {
+            m_dialogs.message(applicationTitle,
+                              QStringLiteral("Folder does not exist. Please select another folder."),
+                              Dialogs::Icon::None);
+        });
+        return finish();
+    }
+    trap.step(108, [&] { m_controls.pointer.showBusy(); });
+
+    // The system's FFmpeg, looked up afresh for every run.
+    QString converter;
+    trap.step(110, [&] {
+        converter = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    });
+    if (converter.isEmpty()) {
+        m_controls.pointer.showDefault();
+        m_dialogs.message(applicationTitle,
+                          QStringLiteral("FFmpeg was not found, so nothing can be converted.\r\r"
+                                         "Please install FFmpeg (the \"ffmpeg\" program, on "
+                                         "Debian and Ubuntu: sudo apt install ffmpeg) and try "
+                                         "again."),
+                          Dialogs::Icon::None);
+        return finish();
+    }
+
+    int rows = 0;
+    trap.step(122, [&] { rows = m_controls.list.rowCount(); });
+    m_destination.clear();
+    for (int i = 1; i <= rows; ++i) {
+        convertRow(i, converter);
+        if (m_stopping) {
+            return;
+        }
+    }
+
+    trap.step(154, [&] { m_controls.pointer.showDefault(); });
+    trap.step(156, [&] { m_controls.bar.setValue(0); });
+    trap.step(158, [&] { m_controls.bar.setText(QStringLiteral("Progress Bar")); });
+    trap.step(160, [&] { m_dialogs.message(applicationTitle, doneText(), Dialogs::Icon::None); });
+    finish();
+}
+
+void ConversionRun::stop()
+{
+    if (m_conversionRunning) {
+        m_stopping = true;
+        m_runner->abort();
+    }
+}
+
+void ConversionRun::convertRow(int index, const QString &converter)
+{
+    ErrorTrap trap(m_dialogs, kLocation);
+    QString source;
+    trap.step(124, [&] { m_controls.pointer.showBusy(); });
+    trap.step(126, [&] { source = m_controls.list.rowText(index); });
+    trap.step(128, [&] {
+        m_controls.bar.setValue(static_cast<int>(
+            std::floor(double(index) / m_controls.list.rowCount() * 100.0)));
+    });
+    trap.step(130, [&] {
+        m_controls.bar.setText(QStringLiteral("Processing: ") + fileNamePart(source));
+    });
+    trap.step(132, [&] { QCoreApplication::processEvents(); });
+    if (m_stopping) {
+        return;
+    }
+    trap.step(134, [&] {
+        // The options are read afresh for every row: a change during the run applies from here.
+        m_destination = destinationFor(source, m_controls.options.saveToFolder(),
+                                       m_controls.options.saveBesideSource(),
+                                       m_controls.options.outputFolder(), m_destination);
+    });
+    if (isSameFile(source, m_destination)) {
+        recordFailure(source, QStringLiteral("the result would replace the file itself, so it "
+                                             "was left alone"));
+        return;
+    }
+    trap.step(144, [&] { deleteFileQuietly(m_destination); });
+
+    ProcessOutcome outcome;
+    bool ran = false;
+    trap.step(148, [&] {
+        const QStringList arguments = converterArguments(
+            source, getWAVFormat(m_controls.options.formatEntry()), m_destination);
+        outcome = m_runner->runAndWait(converter, arguments, kHiddenWindow, &m_controls.bar,
+                                       m_controls.bar.text(), m_controls.bar.value(),
+                                       m_controls.list.rowCount());
+        ran = true;
+    });
+    if (m_stopping) {
+        deleteFileQuietly(m_destination);
+        return;
+    }
+    if (!ran) {
+        recordFailure(source, QStringLiteral("the converter could not be run"));
+        return;
+    }
+    if (!outcome.started || outcome.exitCode != 0 || outcome.crashed) {
+        recordFailure(source, failureReason(outcome, source));
+    } else if (!wavHasAudio(m_destination)) {
+        recordFailure(source, QStringLiteral("the converter wrote no audio (the file holds no "
+                                             "sound, or is damaged)"));
+    } else {
+        return;
+    }
+    // Nothing half-written may stay behind to pass for a result.
+    deleteFileQuietly(m_destination);
+}
+
+void ConversionRun::recordFailure(const QString &source, const QString &reason)
+{
+    m_failures << source + QStringLiteral(": ") + reason;
+}
+
+QString ConversionRun::doneText() const
+{
+    if (m_failures.isEmpty()) {
+        return QStringLiteral("Done.");
+    }
+    QStringList lines{QStringLiteral("Done."), QString(),
+                      m_failures.size() == 1
+                          ? QStringLiteral("1 file was not converted:")
+                          : QStringLiteral("%1 files were not converted:").arg(m_failures.size())};
+    lines << m_failures.mid(0, kFailuresListed);
+    if (m_failures.size() > kFailuresListed) {
+        lines << QStringLiteral("... and %1 more.").arg(m_failures.size() - kFailuresListed);
+    }
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+class Dialogs;
+class FileListView;
+class OutputOptions;
+class PointerStates;
+class ProcessRunner;
+class ProgressBar;
+
+// "Start Converting": every row of the list becomes a WAV file, one converter process after
+// another, while the window stays usable. Files that fail are named at the end.
+class ConversionRun final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Controls {
+        FileListView &list;
+        OutputOptions &options;
+        ProgressBar &bar;
+        PointerStates &pointer;
+    };
+
+    ConversionRun(const Controls &controls, Dialogs &dialogs,
+                  std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100),
+                  QObject *parent = nullptr);
+
+    void PushButton2_Click(const QString &applicationTitle);
+    // The window is closing: the running converter is stopped and its unfinished output removed.
+    void stop();
+
+private:
+    void convertRow(int index, const QString &converter);
+    void recordFailure(const QString &source, const QString &reason);
+    QString doneText() const;
+
+    Controls m_controls;
+    Dialogs &m_dialogs;
+    ProcessRunner *m_runner;
+    bool m_conversionRunning = false;
+    bool m_stopping = false;
+    QString m_destination;
+    QStringList m_failures;
+};

@@ -1,0 +1,83 @@
+#include "processrunner.h"
+
+#include "waitingbar.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+// Enough of the converter's messages to hold its last complete line.
+constexpr qsizetype kKeptErrorOutput = 8192;
+
+QString lastLine(const QByteArray &output)
+{
+    const QList<QByteArray> lines = output.split('\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QByteArray line = it->trimmed();
+        if (!line.isEmpty()) {
+            return QString::fromLocal8Bit(line);
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+ProcessRunner::ProcessRunner(std::chrono::milliseconds tickInterval, QObject *parent)
+    : QObject(parent)
+    , m_tickInterval(tickInterval)
+{
+}
+
+ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringList &arguments,
+                                         int windowStyle, ProgressBar *bar,
+                                         const QString &caption, std::optional<int> start,
+                                         std::optional<int> count)
+{
+    Q_UNUSED(windowStyle)
+    QProcess process;
+    // An open input would let the converter stop at a question nobody can answer.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        return {kStartFailureBase + kFileNotFound, false, false, process.errorString()};
+    }
+    m_process = &process;
+
+    QByteArray errorOutput;
+    WaitingBar waiting(bar, caption, start, count);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(m_tickInterval);
+    // The ticks only drive the waiting text; the end of the process is seen the moment it comes.
+    connect(&tick, &QTimer::timeout, &loop, [&] { waiting.poll(); });
+    connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+        errorOutput.append(process.readAllStandardError());
+        if (errorOutput.size() > kKeptErrorOutput) {
+            errorOutput = errorOutput.right(kKeptErrorOutput);
+        }
+    });
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    tick.start();
+    if (process.state() != QProcess::NotRunning) {
+        loop.exec();
+    }
+    tick.stop();
+    m_process = nullptr;
+
+    errorOutput.append(process.readAllStandardError());
+    waiting.finish();
+    return {process.exitCode(), true, process.exitStatus() == QProcess::CrashExit,
+            lastLine(errorOutput)};
+}
+
+void ProcessRunner::abort()
+{
+    if (m_process) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}

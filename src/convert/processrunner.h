@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+class ProgressBar;
+class QEventLoop;
+class QProcess;
+
+// How one converter process ended.
+struct ProcessOutcome {
+    int exitCode = 0;
+    bool started = true;
+    bool crashed = false;
+    QString lastErrorLine;
+};
+
+// Starts one process and waits for its end on the user-interface thread, keeping the window
+// alive and the progress bar counting. It never times the process out; only abort() stops it.
+class ProcessRunner final : public QObject {
+    Q_OBJECT
+
+public:
+    // The result of a process that could not be started: this base plus the error number.
+    static constexpr int kStartFailureBase = -2147221504;
+    static constexpr int kFileNotFound = 53;
+
+    explicit ProcessRunner(std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100),
+                           QObject *parent = nullptr);
+
+    // windowStyle is how a windowed program would be shown; converters here have no window.
+    ProcessOutcome runAndWait(const QString &program, const QStringList &arguments,
+                              int windowStyle, ProgressBar *bar, const QString &caption,
+                              std::optional<int> start = std::nullopt,
+                              std::optional<int> count = std::nullopt);
+    void abort();
+
+private:
+    std::chrono::milliseconds m_tickInterval;
+    QPointer<QProcess> m_process;
+};

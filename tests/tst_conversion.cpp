@@ -1,0 +1,333 @@
+// Real conversions by the system's FFmpeg, checked down to the samples of the WAV files.
+#include "aiff.h"
+#include "convert/destination.h"
+#include "filelist/filelistview.h"
+#include "startedform.h"
+#include "testsettings.h"
+#include "wav.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+struct Source {
+    QString name;
+    Aiff audio;
+};
+
+QList<Source> sources()
+{
+    using E = Aiff::Encoding;
+    return {
+        {QStringLiteral("s16 stereo.aif"), Aiff::tone(E::Pcm16, 2, 44100, 3000)},
+        {QStringLiteral("s24 mono.aiff"), Aiff::tone(E::Pcm24, 1, 48000, 3000)},
+        {QStringLiteral("s8 mono 22050.aif"), Aiff::tone(E::Pcm8, 1, 22050, 3000)},
+        {QStringLiteral("sowt stereo.aifc"), Aiff::tone(E::Pcm16LittleEndian, 2, 44100, 3000)},
+        {QStringLiteral("float stereo.aifc"), Aiff::tone(E::Float32, 2, 22050, 3000)},
+    };
+}
+
+// How far a converted sample may lie from its source: nothing where no precision is lost,
+// one step of the coarser format where it is, and the companding error of mu-law.
+double tolerance(const Aiff &source, int targetFormat, int targetBits, double sample)
+{
+    if (targetFormat == Wav::kMuLaw) {
+        return std::abs(sample) / 16.0 + 8.0 / 32768.0;
+    }
+    const bool sourceIsFloat = source.encoding == Aiff::Encoding::Float32;
+    if (targetFormat == Wav::kFloat) {
+        return 0.0;
+    }
+    if (!sourceIsFloat && targetBits >= source.bitsPerSample()) {
+        return 0.0;
+    }
+    return std::ldexp(1.0, -(targetBits - 1));
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, digest(path));
+    }
+    return files;
+}
+
+struct Converter {
+    QTemporaryDir folder;
+    StartedForm started;
+    FileListView *list;
+
+    Converter()
+        : list(started.find<FileListView>("ListView1"))
+    {
+        QVERIFY2(folder.isValid(), "temporary folder");
+    }
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+    void pickFormat(int index) { started.find<QComboBox>("Combo1")->setCurrentIndex(index); }
+    void saveTo(const QString &outputFolder)
+    {
+        QDir().mkpath(outputFolder);
+        started.find<QLineEdit>("Text1")->setText(outputFolder);
+    }
+    void saveBesideSource()
+    {
+        started.form->show();
+        QTest::mouseClick(started.find<QRadioButton>("Option2"), Qt::LeftButton);
+    }
+    QString run()
+    {
+        started.dialogs.messages.clear();
+        QTest::mouseClick(started.find<QPushButton>("PushButton2"), Qt::LeftButton);
+        return started.dialogs.messages.size() == 1 ? started.dialogs.messages.first().text
+                                                    : QStringLiteral("<no single message>");
+    }
+};
+
+} // namespace
+
+class ConversionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSettings::clear(); }
+
+    void everyFormatKeepsTheSamples_data();
+    void everyFormatKeepsTheSamples();
+    void destinationRule_data();
+    void destinationRule();
+    void besideTheSource();
+    void sharedDestinationAndReadOnlyResultAreReplaced();
+    void badInputsAreNamedAndLeaveNothing();
+    void wavSourceIsNeverOverwritten();
+};
+
+void ConversionTest::everyFormatKeepsTheSamples_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("8-bit PCM") << 0 << Wav::kPcm << 8;
+    QTest::newRow("16-bit PCM") << 1 << Wav::kPcm << 16;
+    QTest::newRow("16-bit PCM mu-law") << 2 << Wav::kMuLaw << 8;
+    QTest::newRow("24-bit PCM") << 3 << Wav::kPcm << 24;
+    QTest::newRow("32-bit PCM (float)") << 4 << Wav::kFloat << 32;
+    QTest::newRow("64-bit PCM (float)") << 5 << Wav::kFloat << 64;
+}
+
+void ConversionTest::everyFormatKeepsTheSamples()
+{
+    QFETCH(int, entry);
+    QFETCH(int, format);
+    QFETCH(int, bits);
+
+    Converter converter;
+    const QList<Source> all = sources();
+    for (const Source &source : all) {
+        source.audio.write(converter.path(source.name));
+        converter.list->addListRow(converter.path(source.name));
+    }
+    converter.pickFormat(entry);
+    converter.saveTo(converter.path(QStringLiteral("out")));
+    QCOMPARE(converter.run(), QStringLiteral("Done."));
+
+    for (const Source &source : all) {
+        const QString name = source.name.section(QLatin1Char('.'), 0, -2) + QStringLiteral(".wav");
+        const Wav wav = Wav::read(converter.path(QStringLiteral("out/") + name));
+        QVERIFY2(wav.valid, qPrintable(name));
+        QCOMPARE(wav.effectiveFormat, format);
+        QCOMPARE(wav.bitsPerSample, bits);
+        QCOMPARE(wav.channels, source.audio.channels);
+        QCOMPARE(wav.sampleRate, source.audio.sampleRate);
+        QCOMPARE(wav.samples.size(), source.audio.samples.size());
+        double worst = 0;
+        for (qsizetype i = 0; i < wav.samples.size(); ++i) {
+            const double in = source.audio.samples.at(i);
+            const double error = std::abs(wav.samples.at(i) - in);
+            if (error > tolerance(source.audio, format, bits, in)) {
+                QFAIL(qPrintable(QStringLiteral("%1 sample %2: %3 became %4")
+                                     .arg(name)
+                                     .arg(i)
+                                     .arg(in, 0, 'g', 17)
+                                     .arg(wav.samples.at(i), 0, 'g', 17)));
+            }
+            worst = std::max(worst, error);
+        }
+        qInfo("%s: largest sample error %g", qPrintable(name), worst);
+    }
+}
+
+void ConversionTest::destinationRule_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("toFolder");
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<QString>("destination");
+
+    QTest::newRow("folder with separator") << "/in/song.AIFF" << true << false << "/out/" << ""
+                                           << "/out/song.wav";
+    QTest::newRow("folder without separator") << "/in/song.aif" << true << false << "/out" << ""
+                                              << "/out/song.wav";
+    QTest::newRow("beside source") << "/in/x.aif" << false << true << "/out" << ""
+                                   << "/in/x.wav";
+    QTest::newRow("root folder") << "/x.aif" << false << true << "" << "" << "/x.wav";
+    QTest::newRow("only last extension") << "/in/a.b.aif" << true << false << "/o" << ""
+                                         << "/o/a.b.wav";
+    QTest::newRow("no extension") << "/in/track" << true << false << "/o" << "" << "/o/track.wav";
+    QTest::newRow("dot first") << "/in/.aif" << true << false << "/o" << "" << "/o/.aif.wav";
+    QTest::newRow("neither keeps previous") << "/in/b.aif" << false << false << "/o"
+                                            << "/o/a.wav" << "/o/a.wav";
+    QTest::newRow("neither, first row") << "/in/b.aif" << false << false << "/o" << "" << "";
+}
+
+void ConversionTest::destinationRule()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, toFolder);
+    QFETCH(bool, beside);
+    QFETCH(QString, folder);
+    QFETCH(QString, previous);
+    QFETCH(QString, destination);
+    QCOMPARE(destinationFor(source, toFolder, beside, folder, previous), destination);
+}
+
+void ConversionTest::besideTheSource()
+{
+    Converter converter;
+    QDir().mkpath(converter.path(QStringLiteral("a")));
+    QDir().mkpath(converter.path(QStringLiteral("b")));
+    const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400);
+    for (const char *name : {"a/one.aif", "b/two.AIFF"}) {
+        tone.write(converter.path(QString::fromLatin1(name)));
+        converter.list->addListRow(converter.path(QString::fromLatin1(name)));
+    }
+    converter.started.find<QLineEdit>("Text1")->setText(QString());
+    converter.saveBesideSource();
+    QCOMPARE(converter.run(), QStringLiteral("Done."));
+    QCOMPARE(Wav::read(converter.path(QStringLiteral("a/one.wav"))).samples, tone.samples);
+    QCOMPARE(Wav::read(converter.path(QStringLiteral("b/two.wav"))).samples, tone.samples);
+}
+
+void ConversionTest::sharedDestinationAndReadOnlyResultAreReplaced()
+{
+    Converter converter;
+    QDir().mkpath(converter.path(QStringLiteral("a")));
+    QDir().mkpath(converter.path(QStringLiteral("b")));
+    Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400).write(converter.path(QStringLiteral("a/x.aif")));
+    const Aiff second = Aiff::tone(Aiff::Encoding::Pcm16, 2, 11025, 500);
+    second.write(converter.path(QStringLiteral("b/x.aiff")));
+    converter.list->addListRow(converter.path(QStringLiteral("a/x.aif")));
+    converter.list->addListRow(converter.path(QStringLiteral("b/x.aiff")));
+
+    const QString out = converter.path(QStringLiteral("out"));
+    converter.saveTo(out);
+    QFile old(out + QStringLiteral("/x.wav"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older result");
+    old.close();
+    old.setPermissions(QFileDevice::ReadOwner);
+
+    QCOMPARE(converter.run(), QStringLiteral("Done."));
+    const Wav wav = Wav::read(out + QStringLiteral("/x.wav"));
+    QCOMPARE(wav.channels, 2);
+    QCOMPARE(wav.samples, second.samples);
+}
+
+void ConversionTest::badInputsAreNamedAndLeaveNothing()
+{
+    Converter converter;
+    const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 300);
+    const QStringList goodNames{
+        QStringLiteral("quote \" and ' marks.aif"), QStringLiteral("new\nline.aif"),
+        QStringLiteral("-y.aif"),                  QStringLiteral("concat:a.aif"),
+        QStringLiteral("pipe:1.aif"),              QStringLiteral("Gr\u00fc\u00dfe \u266b.aif")};
+    for (const QString &name : goodNames) {
+        tone.write(converter.path(name));
+    }
+    QFile(converter.path(QStringLiteral("not audio.aif"))).open(QIODevice::WriteOnly);
+    {
+        QFile text(converter.path(QStringLiteral("text.aif")));
+        text.open(QIODevice::WriteOnly);
+        text.write("this is not a sound\n");
+    }
+    Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 0).write(converter.path(QStringLiteral("empty.aif")));
+    const QStringList badNames{QStringLiteral("not audio.aif"), QStringLiteral("text.aif"),
+                               QStringLiteral("empty.aif"), QStringLiteral("missing.aif")};
+
+    for (const QString &name : goodNames + badNames) {
+        converter.list->addListRow(converter.path(name));
+    }
+    const QMap<QString, QByteArray> before = snapshot(converter.folder.path());
+    converter.saveTo(converter.path(QStringLiteral("out")));
+
+    const QString message = converter.run();
+    qInfo("%s", qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("Done.\n\n4 files were not converted:\n")),
+             qPrintable(message));
+    for (const QString &name : badNames) {
+        QVERIFY2(message.contains(converter.path(name) + QStringLiteral(": ")), qPrintable(name));
+        QVERIFY(!QFile::exists(converter.path(QStringLiteral("out/") + name.chopped(4) +
+                                              QStringLiteral(".wav"))));
+    }
+    QVERIFY2(message.contains(QStringLiteral("Invalid data found when processing input")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("No such file or directory")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("no audio")), qPrintable(message));
+
+    for (const QString &name : goodNames) {
+        const Wav wav = Wav::read(converter.path(QStringLiteral("out/") + name.chopped(4) +
+                                                 QStringLiteral(".wav")));
+        QVERIFY2(wav.valid, qPrintable(name));
+        QCOMPARE(wav.samples, tone.samples);
+    }
+    // Nothing but the new results changed.
+    QMap<QString, QByteArray> after = snapshot(converter.folder.path());
+    QCOMPARE(after.size(), before.size() + goodNames.size());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QCOMPARE(after.value(it.key()), it.value());
+    }
+}
+
+void ConversionTest::wavSourceIsNeverOverwritten()
+{
+    Converter converter;
+    const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 200);
+    tone.write(converter.path(QStringLiteral("song.aif")));
+    converter.list->addListRow(converter.path(QStringLiteral("song.aif")));
+    converter.saveBesideSource();
+    QCOMPARE(converter.run(), QStringLiteral("Done."));
+
+    const QString wav = converter.path(QStringLiteral("song.wav"));
+    const QByteArray original = digest(wav);
+    converter.list->clear();
+    converter.list->addListRow(wav);
+    const QString message = converter.run();
+    QVERIFY2(message.startsWith(QStringLiteral("Done.\n\n1 file was not converted:\n") + wav),
+             qPrintable(message));
+    QCOMPARE(digest(wav), original);
+}
+
+QTEST_MAIN(ConversionTest)
+#include "tst_conversion.moc"

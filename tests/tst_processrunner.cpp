@@ -1,0 +1,156 @@
+#include "app/progressbar.h"
+#include "convert/processrunner.h"
+#include "convert/waitingbar.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+class ProcessRunnerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void waitingBar_data();
+    void waitingBar();
+    void noBarNothingShown();
+    void waitsWithWindowAliveAndRestoresCaption();
+    void quickProcessKeepsBarAndReturnsExitCode();
+    void startFailure();
+};
+
+void ProcessRunnerTest::waitingBar_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("polls");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+
+    const QString caption = QStringLiteral("Processing: a.aif");
+    const int missing = -1;
+    QTest::newRow("49 polls: nothing yet") << caption << 25 << 4 << 49 << caption << 7;
+    QTest::newRow("50 polls") << caption << 25 << 4 << 50
+                              << caption + QStringLiteral(", Please wait.. 0") << 25;
+    QTest::newRow("51 polls") << caption << 25 << 4 << 51
+                              << caption + QStringLiteral(", Please wait.. 1") << 25;
+    QTest::newRow("4 files, 200 polls: step 2 (2.5 to even)")
+        << caption << 25 << 4 << 200 << caption + QStringLiteral(", Please wait.. 150") << 27;
+    QTest::newRow("4 files, 350 polls") << caption << 25 << 4 << 350
+                                        << caption + QStringLiteral(", Please wait.. 300") << 29;
+    QTest::newRow("4 files, limit start + 23")
+        << caption << 25 << 4 << 50 + 150 * 30 << caption + QStringLiteral(", Please wait.. 4500")
+        << 48;
+    QTest::newRow("3 files, step 3") << caption << 33 << 3 << 200
+                                     << caption + QStringLiteral(", Please wait.. 150") << 36;
+    QTest::newRow("1 file passes 100") << caption << 100 << 1 << 200
+                                       << caption + QStringLiteral(", Please wait.. 150") << 110;
+    QTest::newRow("20 files do not creep") << caption << 5 << 20 << 350
+                                           << caption + QStringLiteral(", Please wait.. 300") << 5;
+    QTest::newRow("count missing, 200") << caption << 40 << missing << 200
+                                        << caption + QStringLiteral(", Please wait.. 150") << 46;
+    QTest::newRow("count missing, 350") << caption << 40 << missing << 350
+                                        << caption + QStringLiteral(", Please wait.. 300") << 52;
+    QTest::newRow("start missing: value untouched")
+        << caption << missing << 4 << 350 << caption + QStringLiteral(", Please wait.. 300") << 7;
+    QTest::newRow("empty caption") << QString() << 25 << 4 << 51
+                                   << QStringLiteral("Please wait.. 1") << 25;
+}
+
+void ProcessRunnerTest::waitingBar()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, start);
+    QFETCH(int, count);
+    QFETCH(int, polls);
+    QFETCH(QString, text);
+    QFETCH(int, value);
+
+    ProgressBar bar;
+    bar.setText(caption);
+    bar.setValue(7);
+    const auto given = [](int n) { return n < 0 ? std::nullopt : std::optional<int>(n); };
+    WaitingBar waiting(&bar, caption, given(start), given(count));
+    for (int i = 0; i < polls; ++i) {
+        waiting.poll();
+    }
+    QCOMPARE(bar.text(), text);
+    QCOMPARE(bar.value(), value);
+
+    waiting.finish();
+    QCOMPARE(bar.text(), caption.isEmpty() ? QStringLiteral("Progress Bar") : caption);
+}
+
+void ProcessRunnerTest::noBarNothingShown()
+{
+    WaitingBar waiting(nullptr, QStringLiteral("x"), 1, 1);
+    for (int i = 0; i < 400; ++i) {
+        waiting.poll();
+    }
+    waiting.finish();
+}
+
+void ProcessRunnerTest::waitsWithWindowAliveAndRestoresCaption()
+{
+    ProgressBar bar;
+    bar.setText(QStringLiteral("Processing: a.aif"));
+    QStringList seen;
+    QTimer watcher;
+    int timerRuns = 0;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        ++timerRuns;
+        if (seen.isEmpty() || seen.last() != bar.text()) {
+            seen << bar.text();
+        }
+    });
+    watcher.start(5);
+
+    ProcessRunner runner(1ms);
+    const ProcessOutcome outcome =
+        runner.runAndWait(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral("sleep 0.6; echo oops >&2; exit 3")},
+                          0, &bar, bar.text(), 50, 2);
+    QCOMPARE(outcome.exitCode, 3);
+    QVERIFY(outcome.started);
+    QVERIFY(!outcome.crashed);
+    QCOMPARE(outcome.lastErrorLine, QStringLiteral("oops"));
+    QVERIFY2(timerRuns > 20, "the event loop kept running during the wait");
+    QVERIFY(seen.contains(QStringLiteral("Processing: a.aif, Please wait.. 0")) ||
+            seen.filter(QStringLiteral("Please wait.. ")).size() > 1);
+    QCOMPARE(bar.text(), QStringLiteral("Processing: a.aif"));
+}
+
+void ProcessRunnerTest::quickProcessKeepsBarAndReturnsExitCode()
+{
+    ProgressBar bar;
+    bar.setText(QStringLiteral("Processing: b.aif"));
+    bar.setValue(50);
+    ProcessRunner runner;
+    QElapsedTimer timer;
+    timer.start();
+    const ProcessOutcome outcome = runner.runAndWait(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, 0, &bar,
+        bar.text(), 50, 2);
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(bar.text(), QStringLiteral("Processing: b.aif"));
+    QCOMPARE(bar.value(), 50);
+    qInfo("a process that ends at once was waited for in %lld ms", timer.elapsed());
+}
+
+void ProcessRunnerTest::startFailure()
+{
+    ProgressBar bar;
+    bar.setText(QStringLiteral("before"));
+    ProcessRunner runner;
+    const ProcessOutcome outcome = runner.runAndWait(QStringLiteral("/nonexistent/converter"), {},
+                                                     0, &bar, QStringLiteral("caption"), 10, 1);
+    QVERIFY(!outcome.started);
+    QVERIFY(outcome.exitCode < 0);
+    QCOMPARE(outcome.exitCode, ProcessRunner::kStartFailureBase + ProcessRunner::kFileNotFound);
+    QCOMPARE(bar.text(), QStringLiteral("before"));
+}
+
+QTEST_MAIN(ProcessRunnerTest)
+#include "tst_processrunner.moc"
