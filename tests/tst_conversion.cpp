@@ -186,20 +186,33 @@ void ConversionTest::destinationRule_data()
     QTest::addColumn<QString>("previous");
     QTest::addColumn<QString>("destination");
 
-    QTest::newRow("folder with separator") << "/in/song.AIFF" << true << false << "/out/" << ""
+    QTest::newRow("folder with separator") << "/in/song.AIFF" << true << false << "/out/"
+                                           << ""
                                            << "/out/song.wav";
-    QTest::newRow("folder without separator") << "/in/song.aif" << true << false << "/out" << ""
+    QTest::newRow("folder without separator") << "/in/song.aif" << true << false << "/out"
+                                              << ""
                                               << "/out/song.wav";
-    QTest::newRow("beside source") << "/in/x.aif" << false << true << "/out" << ""
+    QTest::newRow("beside source") << "/in/x.aif" << false << true << "/out"
+                                   << ""
                                    << "/in/x.wav";
-    QTest::newRow("root folder") << "/x.aif" << false << true << "" << "" << "/x.wav";
-    QTest::newRow("only last extension") << "/in/a.b.aif" << true << false << "/o" << ""
+    QTest::newRow("root folder") << "/x.aif" << false << true << ""
+                                 << ""
+                                 << "/x.wav";
+    QTest::newRow("only last extension") << "/in/a.b.aif" << true << false << "/o"
+                                         << ""
                                          << "/o/a.b.wav";
-    QTest::newRow("no extension") << "/in/track" << true << false << "/o" << "" << "/o/track.wav";
-    QTest::newRow("dot first") << "/in/.aif" << true << false << "/o" << "" << "/o/.aif.wav";
+    QTest::newRow("no extension") << "/in/track" << true << false << "/o"
+                                  << ""
+                                  << "/o/track.wav";
+    QTest::newRow("dot first") << "/in/.aif" << true << false << "/o"
+                               << ""
+                               << "/o/.aif.wav";
     QTest::newRow("neither keeps previous") << "/in/b.aif" << false << false << "/o"
-                                            << "/o/a.wav" << "/o/a.wav";
-    QTest::newRow("neither, first row") << "/in/b.aif" << false << false << "/o" << "" << "";
+                                            << "/o/a.wav"
+                                            << "/o/a.wav";
+    QTest::newRow("neither, first row") << "/in/b.aif" << false << false << "/o"
+                                        << ""
+                                        << "";
 }
 
 void ConversionTest::destinationRule()
@@ -235,7 +248,8 @@ void ConversionTest::sharedDestinationAndReadOnlyResultAreReplaced()
     Converter converter;
     QDir().mkpath(converter.path(QStringLiteral("a")));
     QDir().mkpath(converter.path(QStringLiteral("b")));
-    Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400).write(converter.path(QStringLiteral("a/x.aif")));
+    Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400)
+        .write(converter.path(QStringLiteral("a/x.aif")));
     const Aiff second = Aiff::tone(Aiff::Encoding::Pcm16, 2, 11025, 500);
     second.write(converter.path(QStringLiteral("b/x.aiff")));
     converter.list->addListRow(converter.path(QStringLiteral("a/x.aif")));
@@ -259,10 +273,12 @@ void ConversionTest::badInputsAreNamedAndLeaveNothing()
 {
     Converter converter;
     const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 300);
-    const QStringList goodNames{
-        QStringLiteral("quote \" and ' marks.aif"), QStringLiteral("new\nline.aif"),
-        QStringLiteral("-y.aif"),                  QStringLiteral("concat:a.aif"),
-        QStringLiteral("pipe:1.aif"),              QStringLiteral("Gr\u00fc\u00dfe \u266b.aif")};
+    const QStringList goodNames{QStringLiteral("quote \" and ' marks.aif"),
+                                QStringLiteral("new\nline.aif"),
+                                QStringLiteral("-y.aif"),
+                                QStringLiteral("concat:a.aif"),
+                                QStringLiteral("pipe:1.aif"),
+                                QStringLiteral("Gr\u00fc\u00dfe \u266b.aif")};
     for (const QString &name : goodNames) {
         tone.write(converter.path(name));
     }
@@ -272,7 +288,8 @@ void ConversionTest::badInputsAreNamedAndLeaveNothing()
         text.open(QIODevice::WriteOnly);
         text.write("this is not a sound\n");
     }
-    Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 0).write(converter.path(QStringLiteral("empty.aif")));
+    Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 0)
+        .write(converter.path(QStringLiteral("empty.aif")));
     const QStringList badNames{QStringLiteral("not audio.aif"), QStringLiteral("text.aif"),
                                QStringLiteral("empty.aif"), QStringLiteral("missing.aif")};
 
@@ -288,8 +305,8 @@ void ConversionTest::badInputsAreNamedAndLeaveNothing()
              qPrintable(message));
     for (const QString &name : badNames) {
         QVERIFY2(message.contains(converter.path(name) + QStringLiteral(": ")), qPrintable(name));
-        QVERIFY(!QFile::exists(converter.path(QStringLiteral("out/") + name.chopped(4) +
-                                              QStringLiteral(".wav"))));
+        QVERIFY(!QFile::exists(
+            converter.path(QStringLiteral("out/") + name.chopped(4) + QStringLiteral(".wav"))));
     }
     QVERIFY2(message.contains(QStringLiteral("Invalid data found when processing input")),
              qPrintable(message));
@@ -297,8 +314,8 @@ void ConversionTest::badInputsAreNamedAndLeaveNothing()
     QVERIFY2(message.contains(QStringLiteral("no audio")), qPrintable(message));
 
     for (const QString &name : goodNames) {
-        const Wav wav = Wav::read(converter.path(QStringLiteral("out/") + name.chopped(4) +
-                                                 QStringLiteral(".wav")));
+        const Wav wav = Wav::read(
+            converter.path(QStringLiteral("out/") + name.chopped(4) + QStringLiteral(".wav")));
         QVERIFY2(wav.valid, qPrintable(name));
         QCOMPARE(wav.samples, tone.samples);
     }

@@ -122,9 +122,9 @@ void ConversionRunTest::progressPerRowAndResetAfter()
     watcher.stop();
 
     QCOMPARE(shown, (QList<QPair<int, QString>>{{25, "Processing: a.aif"},
-                                               {50, "Processing: b.aif"},
-                                               {75, "Processing: c.aif"},
-                                               {100, "Processing: d.aif"}}));
+                                                {50, "Processing: b.aif"},
+                                                {75, "Processing: c.aif"},
+                                                {100, "Processing: d.aif"}}));
     QVERIFY(busyThroughout);
     QCOMPARE(run.bar->value(), 0);
     QCOMPARE(run.bar->text(), QStringLiteral("Progress Bar"));
@@ -218,11 +218,10 @@ void ConversionRunTest::preconditions_data()
     QTest::addColumn<int>("conversions");
 
     QTest::newRow("empty list") << QStringList() << "" << false << true << "No files added." << 0;
-    QTest::newRow("missing folder")
-        << QStringList{"a.aif"} << "/nonexistent/out" << false << true
-        << "Folder does not exist. Please select another folder." << 0;
-    QTest::newRow("beside source ignores the box") << QStringList{"a.aif"} << "" << true << true
-                                                   << "Done." << 1;
+    QTest::newRow("missing folder") << QStringList{"a.aif"} << "/nonexistent/out" << false << true
+                                    << "Folder does not exist. Please select another folder." << 0;
+    QTest::newRow("beside source ignores the box")
+        << QStringList{"a.aif"} << "" << true << true << "Done." << 1;
     QTest::newRow("no converter") << QStringList{"a.aif"} << "" << true << false
                                   << "FFmpeg was not found" << 0;
 }
@@ -238,9 +237,9 @@ void ConversionRunTest::preconditions()
 
     Run run;
     writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(
-        converterPresent ? slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0)
-                         : QString());
+    FakeConverter converter(converterPresent
+                                ? slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0)
+                                : QString());
     run.addRows(rows);
     run.started.find<QLineEdit>("Text1")->setText(outputFolder);
     if (besideSource) {

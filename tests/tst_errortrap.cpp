@@ -34,8 +34,14 @@ void ErrorTrapTest::carriesOnAfterEachFailure()
     ErrorTrap trap(dialogs, QStringLiteral("in X "));
     QStringList ran;
     const auto failingRoutine = [] { throw std::runtime_error("inner"); };
-    trap.step(100, [&] { ran << "100"; throw Failure(QStringLiteral("first")); });
-    trap.step(102, [&] { ran << "102"; failingRoutine(); });
+    trap.step(100, [&] {
+        ran << "100";
+        throw Failure(QStringLiteral("first"));
+    });
+    trap.step(102, [&] {
+        ran << "102";
+        failingRoutine();
+    });
     trap.step(104, [&] { ran << "104"; });
 
     QCOMPARE(ran, QStringList({"100", "102", "104"}));

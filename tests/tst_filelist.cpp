@@ -122,8 +122,8 @@ void FileListTest::removal()
         started.form->setCursor(Qt::WaitCursor);
     }
     if (byDoubleClick) {
-        const QPoint at = selected ? rowCentre(list, selected)
-                                   : QPoint(5, list.viewport()->height() - 5);
+        const QPoint at =
+            selected ? rowCentre(list, selected) : QPoint(5, list.viewport()->height() - 5);
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     } else {
         if (selected) {
@@ -288,8 +288,8 @@ void FileListTest::addFiles_data()
         << QStringList{"/in/c.aif", "/in/a.aif", "/in/b.aifc"};
     QTest::newRow("root folder") << QStringList{QStringList{"/", "a.aif", "b.aif"}.join(nul)}
                                  << QStringList{"/a.aif", "/b.aif"};
-    QTest::newRow("same file twice") << QStringList{"/in/a.aif", "/in/a.aif"}
-                                     << QStringList{"/in/a.aif", "/in/a.aif"};
+    QTest::newRow("same file twice")
+        << QStringList{"/in/a.aif", "/in/a.aif"} << QStringList{"/in/a.aif", "/in/a.aif"};
     QTest::newRow("cancel") << QStringList{""} << QStringList();
 }
 

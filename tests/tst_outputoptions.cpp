@@ -27,15 +27,22 @@ void OutputOptionsTest::codecOfEntry_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("codec");
-    QTest::newRow("8") << "8-bit PCM" << "pcm_u8";
-    QTest::newRow("16") << "16-bit PCM" << "pcm_s16le";
+    QTest::newRow("8") << "8-bit PCM"
+                       << "pcm_u8";
+    QTest::newRow("16") << "16-bit PCM"
+                        << "pcm_s16le";
     QTest::newRow("mu-law") << QStringLiteral("16-bit PCM \u00b5-law") << "pcm_mulaw";
-    QTest::newRow("24") << "24-bit PCM" << "pcm_s24le";
-    QTest::newRow("32 is float") << "32-bit PCM" << "pcm_f32le";
-    QTest::newRow("64 is float") << "64-bit PCM" << "pcm_f64le";
-    QTest::newRow("other case") << "16-bit pcm" << "";
+    QTest::newRow("24") << "24-bit PCM"
+                        << "pcm_s24le";
+    QTest::newRow("32 is float") << "32-bit PCM"
+                                 << "pcm_f32le";
+    QTest::newRow("64 is float") << "64-bit PCM"
+                                 << "pcm_f64le";
+    QTest::newRow("other case") << "16-bit pcm"
+                                << "";
     QTest::newRow("greek mu is not micro") << QStringLiteral("16-bit PCM \u03bc-law") << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void OutputOptionsTest::codecOfEntry()
@@ -106,9 +113,15 @@ void OutputOptionsTest::browse_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("lastFolderDot");
-    QTest::newRow("folder") << "/music/in" << "/music/in/" << "/music/in";
-    QTest::newRow("root") << "/" << "/" << "/";
-    QTest::newRow("cancel") << "" << "/before/" << "/earlier";
+    QTest::newRow("folder") << "/music/in"
+                            << "/music/in/"
+                            << "/music/in";
+    QTest::newRow("root") << "/"
+                          << "/"
+                          << "/";
+    QTest::newRow("cancel") << ""
+                            << "/before/"
+                            << "/earlier";
 }
 
 void OutputOptionsTest::browse()

@@ -29,14 +29,30 @@ void PathHelpersTest::cutting_data()
 
     const int win = int(PathStyle::Windows);
     const int posix = int(PathStyle::Posix);
-    QTest::newRow("windows file") << win << "C:\\in\\song.aif" << "C:\\in\\" << "song.aif";
-    QTest::newRow("windows no separator") << win << "song.aif" << "" << "song.aif";
-    QTest::newRow("windows root of x") << win << "\\x" << "\\" << "x";
-    QTest::newRow("windows trailing separator") << win << "C:\\in\\" << "C:\\in\\" << "";
-    QTest::newRow("posix file") << posix << "/in/song.aif" << "/in/" << "song.aif";
-    QTest::newRow("posix root file") << posix << "/song.aif" << "/" << "song.aif";
-    QTest::newRow("posix backslash is a name") << posix << "/in/a\\b.aif" << "/in/" << "a\\b.aif";
-    QTest::newRow("empty") << posix << "" << "" << "";
+    QTest::newRow("windows file") << win << "C:\\in\\song.aif"
+                                  << "C:\\in\\"
+                                  << "song.aif";
+    QTest::newRow("windows no separator") << win << "song.aif"
+                                          << ""
+                                          << "song.aif";
+    QTest::newRow("windows root of x") << win << "\\x"
+                                       << "\\"
+                                       << "x";
+    QTest::newRow("windows trailing separator") << win << "C:\\in\\"
+                                                << "C:\\in\\"
+                                                << "";
+    QTest::newRow("posix file") << posix << "/in/song.aif"
+                                << "/in/"
+                                << "song.aif";
+    QTest::newRow("posix root file") << posix << "/song.aif"
+                                     << "/"
+                                     << "song.aif";
+    QTest::newRow("posix backslash is a name") << posix << "/in/a\\b.aif"
+                                               << "/in/"
+                                               << "a\\b.aif";
+    QTest::newRow("empty") << posix << ""
+                           << ""
+                           << "";
 }
 
 void PathHelpersTest::cutting()
@@ -53,12 +69,18 @@ void PathHelpersTest::stripExtension_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("stripped");
-    QTest::newRow("two dots") << "a.b.aif" << "a.b";
-    QTest::newRow("dot first") << ".aif" << ".aif";
-    QTest::newRow("no dot") << "track" << "track";
-    QTest::newRow("only dot last") << "x." << "x";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("upper case") << "SONG.AIFF" << "SONG";
+    QTest::newRow("two dots") << "a.b.aif"
+                              << "a.b";
+    QTest::newRow("dot first") << ".aif"
+                               << ".aif";
+    QTest::newRow("no dot") << "track"
+                            << "track";
+    QTest::newRow("only dot last") << "x."
+                                   << "x";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("upper case") << "SONG.AIFF"
+                                << "SONG";
 }
 
 void PathHelpersTest::stripExtension()
@@ -76,19 +98,32 @@ void PathHelpersTest::collapse_data()
 
     const int win = int(PathStyle::Windows);
     const int posix = int(PathStyle::Posix);
-    QTest::newRow("windows double") << win << "C:\\in\\\\x.wav" << "C:\\in\\x.wav";
-    QTest::newRow("windows one pass") << win << "C:\\\\a\\\\\\b" << "C:\\a\\\\b";
-    QTest::newRow("windows four become two") << win << "a\\\\\\\\b" << "a\\\\b";
-    QTest::newRow("windows network") << win << "\\\\srv\\share\\\\a.wav" << "\\\\srv\\share\\a.wav";
-    QTest::newRow("windows three leading") << win << "\\\\\\srv\\x" << "\\\\srv\\x";
-    QTest::newRow("windows one leading") << win << "\\out\\\\a.wav" << "\\\\out\\a.wav";
-    QTest::newRow("windows lone") << win << "\\" << "\\\\";
-    QTest::newRow("windows empty") << win << "" << "";
-    QTest::newRow("posix double") << posix << "/in//x.wav" << "/in/x.wav";
-    QTest::newRow("posix one pass") << posix << "a//b///c" << "a/b//c";
-    QTest::newRow("posix leading run") << posix << "///out//a.wav" << "/out/a.wav";
-    QTest::newRow("posix lone") << posix << "/" << "/";
-    QTest::newRow("posix backslashes kept") << posix << "/in/a\\\\b" << "/in/a\\\\b";
+    QTest::newRow("windows double") << win << "C:\\in\\\\x.wav"
+                                    << "C:\\in\\x.wav";
+    QTest::newRow("windows one pass") << win << "C:\\\\a\\\\\\b"
+                                      << "C:\\a\\\\b";
+    QTest::newRow("windows four become two") << win << "a\\\\\\\\b"
+                                             << "a\\\\b";
+    QTest::newRow("windows network") << win << "\\\\srv\\share\\\\a.wav"
+                                     << "\\\\srv\\share\\a.wav";
+    QTest::newRow("windows three leading") << win << "\\\\\\srv\\x"
+                                           << "\\\\srv\\x";
+    QTest::newRow("windows one leading") << win << "\\out\\\\a.wav"
+                                         << "\\\\out\\a.wav";
+    QTest::newRow("windows lone") << win << "\\"
+                                  << "\\\\";
+    QTest::newRow("windows empty") << win << ""
+                                   << "";
+    QTest::newRow("posix double") << posix << "/in//x.wav"
+                                  << "/in/x.wav";
+    QTest::newRow("posix one pass") << posix << "a//b///c"
+                                    << "a/b//c";
+    QTest::newRow("posix leading run") << posix << "///out//a.wav"
+                                       << "/out/a.wav";
+    QTest::newRow("posix lone") << posix << "/"
+                                << "/";
+    QTest::newRow("posix backslashes kept") << posix << "/in/a\\\\b"
+                                            << "/in/a\\\\b";
 }
 
 void PathHelpersTest::collapse()

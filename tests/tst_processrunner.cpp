@@ -3,6 +3,8 @@
 #include "convert/waitingbar.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -38,25 +40,25 @@ void ProcessRunnerTest::waitingBar_data()
                               << caption + QStringLiteral(", Please wait.. 1") << 25;
     QTest::newRow("4 files, 200 polls: step 2 (2.5 to even)")
         << caption << 25 << 4 << 200 << caption + QStringLiteral(", Please wait.. 150") << 27;
-    QTest::newRow("4 files, 350 polls") << caption << 25 << 4 << 350
-                                        << caption + QStringLiteral(", Please wait.. 300") << 29;
+    QTest::newRow("4 files, 350 polls")
+        << caption << 25 << 4 << 350 << caption + QStringLiteral(", Please wait.. 300") << 29;
     QTest::newRow("4 files, limit start + 23")
         << caption << 25 << 4 << 50 + 150 * 30 << caption + QStringLiteral(", Please wait.. 4500")
         << 48;
-    QTest::newRow("3 files, step 3") << caption << 33 << 3 << 200
-                                     << caption + QStringLiteral(", Please wait.. 150") << 36;
-    QTest::newRow("1 file passes 100") << caption << 100 << 1 << 200
-                                       << caption + QStringLiteral(", Please wait.. 150") << 110;
-    QTest::newRow("20 files do not creep") << caption << 5 << 20 << 350
-                                           << caption + QStringLiteral(", Please wait.. 300") << 5;
-    QTest::newRow("count missing, 200") << caption << 40 << missing << 200
-                                        << caption + QStringLiteral(", Please wait.. 150") << 46;
-    QTest::newRow("count missing, 350") << caption << 40 << missing << 350
-                                        << caption + QStringLiteral(", Please wait.. 300") << 52;
+    QTest::newRow("3 files, step 3")
+        << caption << 33 << 3 << 200 << caption + QStringLiteral(", Please wait.. 150") << 36;
+    QTest::newRow("1 file passes 100")
+        << caption << 100 << 1 << 200 << caption + QStringLiteral(", Please wait.. 150") << 110;
+    QTest::newRow("20 files do not creep")
+        << caption << 5 << 20 << 350 << caption + QStringLiteral(", Please wait.. 300") << 5;
+    QTest::newRow("count missing, 200")
+        << caption << 40 << missing << 200 << caption + QStringLiteral(", Please wait.. 150") << 46;
+    QTest::newRow("count missing, 350")
+        << caption << 40 << missing << 350 << caption + QStringLiteral(", Please wait.. 300") << 52;
     QTest::newRow("start missing: value untouched")
         << caption << missing << 4 << 350 << caption + QStringLiteral(", Please wait.. 300") << 7;
-    QTest::newRow("empty caption") << QString() << 25 << 4 << 51
-                                   << QStringLiteral("Please wait.. 1") << 25;
+    QTest::newRow("empty caption")
+        << QString() << 25 << 4 << 51 << QStringLiteral("Please wait.. 1") << 25;
 }
 
 void ProcessRunnerTest::waitingBar()
@@ -94,31 +96,44 @@ void ProcessRunnerTest::noBarNothingShown()
 
 void ProcessRunnerTest::waitsWithWindowAliveAndRestoresCaption()
 {
+    // The stand-in converter sleeps until the test has seen the bar pass its 350th tick.
+    QTemporaryDir folder;
+    const QString release = folder.filePath(QStringLiteral("release"));
     ProgressBar bar;
     bar.setText(QStringLiteral("Processing: a.aif"));
-    QStringList seen;
+    bar.setValue(40);
+    QStringList texts;
+    QList<int> values;
     QTimer watcher;
-    int timerRuns = 0;
     connect(&watcher, &QTimer::timeout, this, [&] {
-        ++timerRuns;
-        if (seen.isEmpty() || seen.last() != bar.text()) {
-            seen << bar.text();
+        if (texts.isEmpty() || texts.last() != bar.text()) {
+            texts << bar.text();
+        }
+        if (values.isEmpty() || values.last() != bar.value()) {
+            values << bar.value();
+        }
+        if (bar.text().endsWith(QStringLiteral("Please wait.. 301"))) {
+            QFile(release).open(QIODevice::WriteOnly);
         }
     });
-    watcher.start(5);
+    watcher.start(0);
 
     ProcessRunner runner(1ms);
+    const QString script =
+        QStringLiteral("while [ ! -e '%1' ]; do sleep 0.01; done; echo oops >&2; exit 3")
+            .arg(release);
     const ProcessOutcome outcome =
-        runner.runAndWait(QStringLiteral("/bin/sh"),
-                          {QStringLiteral("-c"), QStringLiteral("sleep 0.6; echo oops >&2; exit 3")},
-                          0, &bar, bar.text(), 50, 2);
+        runner.runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, 0, &bar,
+                          bar.text(), 40, std::nullopt);
+    watcher.stop();
+
     QCOMPARE(outcome.exitCode, 3);
     QVERIFY(outcome.started);
     QVERIFY(!outcome.crashed);
     QCOMPARE(outcome.lastErrorLine, QStringLiteral("oops"));
-    QVERIFY2(timerRuns > 20, "the event loop kept running during the wait");
-    QVERIFY(seen.contains(QStringLiteral("Processing: a.aif, Please wait.. 0")) ||
-            seen.filter(QStringLiteral("Please wait.. ")).size() > 1);
+    QCOMPARE(texts.value(1), QStringLiteral("Processing: a.aif, Please wait.. 0"));
+    QVERIFY(texts.contains(QStringLiteral("Processing: a.aif, Please wait.. 150")));
+    QCOMPARE(values, QList<int>({40, 46, 52}));
     QCOMPARE(bar.text(), QStringLiteral("Processing: a.aif"));
 }
 

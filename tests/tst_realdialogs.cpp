@@ -61,8 +61,7 @@ void RealDialogsTest::typedFileBecomesRow()
 
     bool typed = false;
     typeIntoNextFileDialog(path, &typed);
-    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("PushButton1")),
-                      Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("PushButton1")), Qt::LeftButton);
     QVERIFY(typed);
 
     const auto *list = form.findChild<FileListView *>(QStringLiteral("ListView1"));
@@ -81,8 +80,7 @@ void RealDialogsTest::typedFolderBecomesOutputFolder()
 
     bool typed = false;
     typeIntoNextFileDialog(m_folder.path(), &typed);
-    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("PushButton7")),
-                      Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("PushButton7")), Qt::LeftButton);
     QVERIFY(typed);
     QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text1"))->text(),
              m_folder.path() + QLatin1Char('/'));

@@ -72,20 +72,34 @@ void StartupTest::storedChoices_data()
     QTest::addColumn<bool>("boxEnabled");
     QTest::addColumn<int>("failedStep");
 
-    QTest::newRow("second option") << "3" << "False" << "True" << "24-bit PCM" << false << true
-                                   << false << 0;
-    QTest::newRow("neither option") << "1" << "False" << "False" << "16-bit PCM" << false
-                                    << false << false << 0;
-    QTest::newRow("numbers as truth") << "0" << "-1" << "0" << "8-bit PCM" << true << false
-                                      << true << 0;
-    QTest::newRow("no entry picked") << "-1" << "True" << "False" << "" << true << false << true
-                                     << 0;
-    QTest::newRow("letters in Combo1") << "abc" << "True" << "False" << "" << true << false
-                                       << true << 148;
-    QTest::newRow("Combo1 past the list") << "6" << "True" << "False" << "" << true << false
-                                          << true << 148;
-    QTest::newRow("Option1 not a truth") << "5" << "maybe" << "False" << "64-bit PCM" << true
-                                         << false << true << 152;
+    QTest::newRow("second option") << "3"
+                                   << "False"
+                                   << "True"
+                                   << "24-bit PCM" << false << true << false << 0;
+    QTest::newRow("neither option") << "1"
+                                    << "False"
+                                    << "False"
+                                    << "16-bit PCM" << false << false << false << 0;
+    QTest::newRow("numbers as truth") << "0"
+                                      << "-1"
+                                      << "0"
+                                      << "8-bit PCM" << true << false << true << 0;
+    QTest::newRow("no entry picked") << "-1"
+                                     << "True"
+                                     << "False"
+                                     << "" << true << false << true << 0;
+    QTest::newRow("letters in Combo1") << "abc"
+                                       << "True"
+                                       << "False"
+                                       << "" << true << false << true << 148;
+    QTest::newRow("Combo1 past the list") << "6"
+                                          << "True"
+                                          << "False"
+                                          << "" << true << false << true << 148;
+    QTest::newRow("Option1 not a truth") << "5"
+                                         << "maybe"
+                                         << "False"
+                                         << "64-bit PCM" << true << false << true << 152;
 }
 
 void StartupTest::storedChoices()
@@ -181,8 +195,9 @@ void StartupTest::windowAndControls()
     for (int i = 0; i < combo->count(); ++i) {
         entries << combo->itemText(i);
     }
-    QCOMPARE(entries, QStringList({"8-bit PCM", "16-bit PCM", QStringLiteral("16-bit PCM \u00b5-law"),
-                                   "24-bit PCM", "32-bit PCM", "64-bit PCM"}));
+    QCOMPARE(entries,
+             QStringList({"8-bit PCM", "16-bit PCM", QStringLiteral("16-bit PCM \u00b5-law"),
+                          "24-bit PCM", "32-bit PCM", "64-bit PCM"}));
     QVERIFY(!combo->isEditable());
 
     // Command1 lies outside the window and comes first in the tab order.
@@ -243,8 +258,10 @@ void StartupTest::applicationTitle_data()
 {
     QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("title");
-    QTest::newRow("one word") << "Corvane" << "Corvane";
-    QTest::newRow("last word dropped") << "Corvane Audio Converter" << "Corvane Audio";
+    QTest::newRow("one word") << "Corvane"
+                              << "Corvane";
+    QTest::newRow("last word dropped") << "Corvane Audio Converter"
+                                       << "Corvane Audio";
     QTest::newRow("cut to forty") << "Corvane the converter for every folder of AIFF files"
                                   << "Corvane the converter for every folder";
 }

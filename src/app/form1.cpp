@@ -46,8 +46,7 @@ QFont arialBold(double points)
     return font;
 }
 
-template <typename Control>
-Control *place(QWidget &container, const QString &name, QRect geometry)
+template <typename Control> Control *place(QWidget &container, const QString &name, QRect geometry)
 {
     auto *control = new Control(&container);
     control->setObjectName(name);
@@ -79,16 +78,17 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite,
     setBackground(*this, Qt::white);
     setFixedSize(twipsRect(*this, 0, 0, kClientWidth, kClientHeight).size());
     createControls();
-    setTabOrder();
+    orderTabs();
     watchPointer();
-    m_outputOptions = new OutputOptions({m_combo1, m_frame1, m_text1, m_option1, m_option2},
-                                        m_dialogs, this);
+    m_outputOptions =
+        new OutputOptions({m_combo1, m_frame1, m_text1, m_option1, m_option2}, m_dialogs, this);
     m_addFiles = std::make_unique<AddFiles>(*m_listView1, m_dialogs);
     connect(m_pushButton1, &QPushButton::clicked, this,
             [this] { m_addFiles->PushButton1_Click(m_applicationTitle); });
     connect(m_pushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
-    m_conversionRun = new ConversionRun({*m_listView1, *m_outputOptions, *m_progressBar1, *m_pointer},
-                                        m_dialogs, converterTick, this);
+    m_conversionRun =
+        new ConversionRun({*m_listView1, *m_outputOptions, *m_progressBar1, *m_pointer}, m_dialogs,
+                          converterTick, this);
     connect(m_pushButton2, &QPushButton::clicked, this,
             [this] { m_conversionRun->PushButton2_Click(m_applicationTitle); });
     connect(m_pushButton7, &QPushButton::clicked, m_outputOptions,
@@ -113,9 +113,8 @@ void Form1::Form_Load()
     }
     trap.step(108, [&] { m_makerSite.openAtRandom(QUrl(QStringLiteral(CORVANE_MAKER_URL))); });
     trap.step(132, [&] { m_listView1->setHeaderLabels({QStringLiteral("AIF File(s)")}); });
-    trap.step(134, [&] {
-        m_listView1->setColumnWidth(0, twipsToPixels(kColumnWidth, logicalDpiX()));
-    });
+    trap.step(134,
+              [&] { m_listView1->setColumnWidth(0, twipsToPixels(kColumnWidth, logicalDpiX())); });
     const QStringList entries = wavFormatEntries();
     for (int i = 0; i < entries.size(); ++i) {
         trap.step(136 + 2 * i, [&] { m_outputOptions->addFormatEntry(entries.at(i)); });
@@ -211,8 +210,7 @@ void Form1::createControls()
         {&m_pushButton5, "PushButton5", "Load Sample/Example Files", at(4080, 3260, 3840, 405)},
     };
     for (const auto &entry : buttons) {
-        *entry.button =
-            place<QPushButton>(*this, QString::fromLatin1(entry.name), entry.geometry);
+        *entry.button = place<QPushButton>(*this, QString::fromLatin1(entry.name), entry.geometry);
         (*entry.button)->setText(QString::fromUtf8(entry.caption));
     }
     for (QPushButton *button : {m_pushButton1, m_pushButton2, m_pushButton3, m_pushButton4,
@@ -225,7 +223,7 @@ void Form1::createControls()
     }
 }
 
-void Form1::setTabOrder()
+void Form1::orderTabs()
 {
     const QList<QWidget *> order{m_command1,    m_listView1,   m_pushButton1, m_pushButton3,
                                  m_pushButton2, m_pushButton4, m_pushButton5, m_option1,
@@ -241,8 +239,8 @@ void Form1::watchPointer()
                                 m_pushButton5, m_pushButton7}) {
         m_pointer->showHoverOver(*button);
     }
-    for (QWidget *background : std::initializer_list<QWidget *>{this, m_frame1, m_frame2,
-                                                                m_frame5, m_text1}) {
+    for (QWidget *background :
+         std::initializer_list<QWidget *>{this, m_frame1, m_frame2, m_frame5, m_text1}) {
         m_pointer->showDefaultOver(*background);
     }
 }

@@ -32,14 +32,13 @@ public:
 
     void Form_Load();
     void PushButton4_Click();
-    QString applicationTitleText() const { return m_applicationTitle; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
-    void setTabOrder();
+    void orderTabs();
     void watchPointer();
     void applyAppearance();
     void setApplicationTitle();

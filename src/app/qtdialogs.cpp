@@ -35,7 +35,8 @@ void QtDialogs::message(const QString &title, const QString &text, Icon icon)
 {
     // The texts break lines with bare carriage returns too, which a label would not show.
     QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
                     shown, QMessageBox::Ok, m_owner);
     box.setTextFormat(Qt::PlainText);

@@ -9,7 +9,6 @@ namespace {
 const QString kApplicationName = QStringLiteral("Tessarine");
 const QString kSection = QStringLiteral("Corvane");
 
-
 void throwOnStoreFailure(const QSettings &settings)
 {
     switch (settings.status()) {

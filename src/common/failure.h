@@ -9,8 +9,9 @@
 class Failure : public std::runtime_error {
 public:
     explicit Failure(const QString &description, int number = 0)
-        : std::runtime_error(description.toStdString()), m_description(description),
-          m_number(number)
+        : std::runtime_error(description.toStdString())
+        , m_description(description)
+        , m_number(number)
     {
     }
 

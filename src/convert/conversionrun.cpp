@@ -1,10 +1,11 @@
 #include "conversionrun.h"
 
+#include "converterarguments.h"
 #include "destination.h"
 #include "outputoptions.h"
 #include "processrunner.h"
-#include "wavformat.h"
 #include "wavfile.h"
+#include "wavformat.h"
 
 #include "app/dialogs.h"
 #include "app/errortrap.h"
@@ -33,24 +34,10 @@ bool isSameFile(const QString &source, const QString &destination)
            sourceInfo.canonicalFilePath() == destinationInfo.canonicalFilePath();
 }
 
-// Every name goes to the converter behind the "file:" protocol, so that no name (one starting
-// with "-", or "pipe:", "concat:") can be taken for an option or another kind of input.
-QStringList converterArguments(const QString &source, const QString &codec,
-                               const QString &destination)
-{
-    return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-            QStringLiteral("-i"),           QStringLiteral("file:") + source,
-            QStringLiteral("-acodec"),      codec,
-            // Past 4 GiB a plain WAV's size fields overflow; RF64 keeps such a file readable.
-            QStringLiteral("-rf64"),        QStringLiteral("auto"),
-            QStringLiteral("file:") + destination};
-}
-
 QString failureReason(const ProcessOutcome &outcome, const QString &source)
 {
     if (!outcome.started) {
-        return QStringLiteral("the converter could not be started (%1)")
-            .arg(outcome.lastErrorLine);
+        return QStringLiteral("the converter could not be started (%1)").arg(outcome.lastErrorLine);
     }
     if (outcome.crashed) {
         return QStringLiteral("the converter stopped unexpectedly");
@@ -100,9 +87,10 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
                    !m_controls.options.saveBesideSource();
         })) {
         trap.step(162, [&] {
-            m_dialogs.message(applicationTitle,
-                              QStringLiteral("Folder does not exist. Please select another folder."),
-                              Dialogs::Icon::None);
+            m_dialogs.message(
+                applicationTitle,
+                QStringLiteral("Folder does not exist. Please select another folder."),
+                Dialogs::Icon::None);
         });
         return finish();
     }
@@ -110,9 +98,7 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
 
     // The system's FFmpeg, looked up afresh for every run.
     QString converter;
-    trap.step(110, [&] {
-        converter = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    });
+    trap.step(110, [&] { converter = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); });
     if (converter.isEmpty()) {
         m_controls.pointer.showDefault();
         m_dialogs.message(applicationTitle,
@@ -156,8 +142,8 @@ void ConversionRun::convertRow(int index, const QString &converter)
     trap.step(124, [&] { m_controls.pointer.showBusy(); });
     trap.step(126, [&] { source = m_controls.list.rowText(index); });
     trap.step(128, [&] {
-        m_controls.bar.setValue(static_cast<int>(
-            std::floor(double(index) / m_controls.list.rowCount() * 100.0)));
+        m_controls.bar.setValue(
+            static_cast<int>(std::floor(double(index) / m_controls.list.rowCount() * 100.0)));
     });
     trap.step(130, [&] {
         m_controls.bar.setText(QStringLiteral("Processing: ") + fileNamePart(source));

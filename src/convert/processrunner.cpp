@@ -32,9 +32,8 @@ ProcessRunner::ProcessRunner(std::chrono::milliseconds tickInterval, QObject *pa
 }
 
 ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringList &arguments,
-                                         int windowStyle, ProgressBar *bar,
-                                         const QString &caption, std::optional<int> start,
-                                         std::optional<int> count)
+                                         int windowStyle, ProgressBar *bar, const QString &caption,
+                                         std::optional<int> start, std::optional<int> count)
 {
     Q_UNUSED(windowStyle)
     QProcess process;

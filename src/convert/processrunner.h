@@ -34,8 +34,8 @@ public:
                            QObject *parent = nullptr);
 
     // windowStyle is how a windowed program would be shown; converters here have no window.
-    ProcessOutcome runAndWait(const QString &program, const QStringList &arguments,
-                              int windowStyle, ProgressBar *bar, const QString &caption,
+    ProcessOutcome runAndWait(const QString &program, const QStringList &arguments, int windowStyle,
+                              ProgressBar *bar, const QString &caption,
                               std::optional<int> start = std::nullopt,
                               std::optional<int> count = std::nullopt);
     void abort();

@@ -63,7 +63,6 @@ void WaitingBar::creep()
         step = roundHalfEven((100.0 - start) / 10.0);
         limit = 100 - step;
     }
-    const double value =
-        double(m_polls - kPollsBeforeWaitingText) / kPollsPerCreep * step + start;
+    const double value = double(m_polls - kPollsBeforeWaitingText) / kPollsPerCreep * step + start;
     m_bar->setValue(value < limit ? roundHalfEven(value) : limit);
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The converter's arguments for one file, in the order "-i" source, "-acodec" codec, destination.
+QStringList converterArguments(const QString &source, const QString &codec,
+                               const QString &destination);
