@@ -32,6 +32,29 @@ void typeIntoNextFileDialog(const QString &text, bool *typed)
     });
 }
 
+// The window as the program starts it, with the dialogs a user sees.
+struct RealForm {
+    QtDialogs dialogs;
+    Form1 form{dialogs, QStringLiteral(CORVANE_DATA_FOLDER)};
+
+    RealForm()
+    {
+        dialogs.setOwner(&form);
+        form.Form_Load();
+        form.show();
+    }
+
+    // Presses the button and answers the dialog it opens by typing the text.
+    bool answerDialogOf(const char *button, const QString &text)
+    {
+        bool typed = false;
+        typeIntoNextFileDialog(text, &typed);
+        QTest::mouseClick(form.findChild<QPushButton *>(QString::fromLatin1(button)),
+                          Qt::LeftButton);
+        return typed;
+    }
+};
+
 } // namespace
 
 class RealDialogsTest : public QObject {
@@ -52,37 +75,21 @@ void RealDialogsTest::typedFileBecomesRow()
     const QString path = m_folder.filePath(QStringLiteral("typed song.aiff"));
     QFile(path).open(QIODevice::WriteOnly);
 
-    QtDialogs dialogs;
-    Form1 form(dialogs, QStringLiteral(CORVANE_DATA_FOLDER));
-    dialogs.setOwner(&form);
-    form.Form_Load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    RealForm real;
+    QVERIFY(QTest::qWaitForWindowExposed(&real.form));
+    QVERIFY(real.answerDialogOf("PushButton1", path));
 
-    bool typed = false;
-    typeIntoNextFileDialog(path, &typed);
-    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("PushButton1")), Qt::LeftButton);
-    QVERIFY(typed);
-
-    const auto *list = form.findChild<FileListView *>(QStringLiteral("ListView1"));
+    const auto *list = real.form.findChild<FileListView *>(QStringLiteral("ListView1"));
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->rowText(1), path);
 }
 
 void RealDialogsTest::typedFolderBecomesOutputFolder()
 {
-    QtDialogs dialogs;
-    Form1 form(dialogs, QStringLiteral(CORVANE_DATA_FOLDER));
-    dialogs.setOwner(&form);
-    form.Form_Load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-
-    bool typed = false;
-    typeIntoNextFileDialog(m_folder.path(), &typed);
-    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("PushButton7")), Qt::LeftButton);
-    QVERIFY(typed);
-    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text1"))->text(),
+    RealForm real;
+    QVERIFY(QTest::qWaitForWindowExposed(&real.form));
+    QVERIFY(real.answerDialogOf("PushButton7", m_folder.path()));
+    QCOMPARE(real.form.findChild<QLineEdit *>(QStringLiteral("Text1"))->text(),
              m_folder.path() + QLatin1Char('/'));
     QCOMPARE(TestSettings::read(QStringLiteral("LastFolderDot")), m_folder.path());
 }
