@@ -96,6 +96,7 @@ private slots:
     void secondClickReturnsAtOnce();
     void rowsReorderedDuringRunAreConvertedInNewOrder();
     void closingDuringRunStopsConverterAndRemovesOutput();
+    void closingBeforeFirstConverterStartsNone();
     void preconditions_data();
     void preconditions();
 };
@@ -205,6 +206,29 @@ void ConversionRunTest::closingDuringRunStopsConverterAndRemovesOutput()
     QVERIFY2(::kill(pids.first().toInt(), 0) != 0, "the converter process is gone");
     QVERIFY(!QFile::exists(run.file(QStringLiteral("a.wav"))));
     QVERIFY(!QFile::exists(run.file(QStringLiteral("b.wav"))));
+    QVERIFY(run.messages().isEmpty());
+}
+
+void ConversionRunTest::closingBeforeFirstConverterStartsNone()
+{
+    Run run;
+    FakeConverter converter(QStringLiteral("echo $$ > \"$LOG\"\nexec sleep 60"));
+    run.addRows({"a.aif", "b.aif"});
+
+    // The run lets events through twice before it starts the first converter: as the row
+    // begins, and as an older result is deleted. The window closes at the second.
+    QTimer everyPass;
+    int passes = 0;
+    connect(&everyPass, &QTimer::timeout, this, [&] {
+        if (++passes == 2) {
+            everyPass.stop();
+            run.started.form->close();
+        }
+    });
+    everyPass.start(0);
+    run.start();
+
+    QVERIFY(converter.logLines().isEmpty());
     QVERIFY(run.messages().isEmpty());
 }
 

@@ -149,9 +149,6 @@ void ConversionRun::convertRow(int index, const QString &converter)
         m_controls.bar.setText(QStringLiteral("Processing: ") + fileNamePart(source));
     });
     trap.step(132, [&] { QCoreApplication::processEvents(); });
-    if (m_stopping) {
-        return;
-    }
     trap.step(134, [&] {
         // The options are read afresh for every row: a change during the run applies from here.
         m_destination = destinationFor(source, m_controls.options.saveToFolder(),
@@ -164,6 +161,10 @@ void ConversionRun::convertRow(int index, const QString &converter)
         return;
     }
     trap.step(144, [&] { deleteFileQuietly(m_destination); });
+    // The window may have been closed while events were let through above.
+    if (m_stopping) {
+        return;
+    }
 
     ProcessOutcome outcome;
     bool ran = false;
