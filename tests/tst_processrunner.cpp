@@ -17,6 +17,7 @@ private slots:
     void waitingBar_data();
     void waitingBar();
     void noBarNothingShown();
+    void barFillsFromTheLeft();
     void waitsWithWindowAliveAndRestoresCaption();
     void quickProcessKeepsBarAndReturnsExitCode();
     void startFailure();
@@ -92,6 +93,29 @@ void ProcessRunnerTest::noBarNothingShown()
         waiting.poll();
     }
     waiting.finish();
+}
+
+void ProcessRunnerTest::barFillsFromTheLeft()
+{
+    ProgressBar bar;
+    bar.resize(200, 24);
+    // Far from the text in the middle: a point in the first quarter and one in the last.
+    const auto leftAndRight = [&bar] {
+        const QImage image = bar.grab().toImage();
+        return qMakePair(image.pixel(20, 12), image.pixel(180, 12));
+    };
+    bar.setText(QStringLiteral("Processing: a.aif"));
+    const auto empty = leftAndRight();
+    QCOMPARE(empty.first, empty.second);
+
+    bar.setValue(50);
+    const auto half = leftAndRight();
+    QVERIFY(half.first != half.second);
+    QCOMPARE(half.second, empty.second);
+
+    bar.setValue(110);
+    const auto beyond = leftAndRight();
+    QCOMPARE(beyond.second, half.first);
 }
 
 void ProcessRunnerTest::waitsWithWindowAliveAndRestoresCaption()

@@ -34,6 +34,7 @@ void ProgressBar::paintEvent(QPaintEvent *)
 {
     QStyleOptionProgressBar option;
     option.initFrom(this);
+    option.state |= QStyle::State_Horizontal;
     option.minimum = 0;
     option.maximum = 100;
     option.progress = qBound(0, m_value, 100);
