@@ -150,7 +150,7 @@ void StartupTest::windowAndControls()
     StartedForm started;
     Form1 &form = *started.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Corvane"));
-    QVERIFY(!form.windowIcon().isNull());
+    QVERIFY(!form.windowIcon().availableSizes().isEmpty());
     QCOMPARE(form.size(), twipsRect(form, 0, 0, 8040, 7530).size());
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
