@@ -160,7 +160,7 @@ void ConversionRunTest::rowsReorderedDuringRunAreConvertedInNewOrder()
 {
     Run run;
     writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0.3));
+    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0.6));
     run.addRows({"a.aif", "b.aif", "c.aif"});
 
     QTimer::singleShot(100, this, [&] {
