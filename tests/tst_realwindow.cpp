@@ -36,7 +36,22 @@ QByteArray windowTitle(xcb_connection_t *connection, xcb_window_t window)
                       xcb_get_property_value_length(reply.get()));
 }
 
-xcb_window_t findMappedWindow(xcb_connection_t *connection, xcb_window_t root,
+quint32 windowPid(xcb_connection_t *connection, xcb_window_t window)
+{
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                         0, 1),
+        nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) != 4) {
+        return 0;
+    }
+    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
+// The mapped top-level window of the given process with the given title. Other tests may show
+// windows of the same title on the same server at the same time.
+xcb_window_t findMappedWindow(xcb_connection_t *connection, xcb_window_t root, qint64 pid,
                               const QByteArray &title)
 {
     const XcbReply<xcb_query_tree_reply_t> tree(
@@ -50,6 +65,7 @@ xcb_window_t findMappedWindow(xcb_connection_t *connection, xcb_window_t root,
             xcb_get_window_attributes_reply(
                 connection, xcb_get_window_attributes(connection, children[i]), nullptr));
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            windowPid(connection, children[i]) == pid &&
             windowTitle(connection, children[i]) == title) {
             return children[i];
         }
@@ -98,8 +114,9 @@ void RealWindowTest::windowOpensAndClosingEndsTheProgram()
     QVERIFY(program.waitForStarted());
 
     xcb_window_t window = XCB_WINDOW_NONE;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (window = findMappedWindow(connection.get(), root, "Corvane")) != XCB_WINDOW_NONE, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((window = findMappedWindow(connection.get(), root, program.processId(),
+                                                        "Corvane")) != XCB_WINDOW_NONE,
+                             20000);
 
     askToClose(connection.get(), window);
     QElapsedTimer closing;
