@@ -1,10 +1,13 @@
 // The real Qt dialogs, opened from the buttons of the real window on the X server of the test
-// run, and answered by typing into them.
+// run, and answered by entering a path in them.
 #include "app/form1.h"
 #include "app/qtdialogs.h"
 #include "filelist/filelistview.h"
 #include "testsettings.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -15,19 +18,42 @@
 
 namespace {
 
-// Once the next modal dialog is up, types the text into its file name box and presses Enter.
-void typeIntoNextFileDialog(const QString &text, bool *typed)
+constexpr int kAttempts = 200;
+
+// Once the next file dialog is up, enters the text in its file name box and presses its
+// accept button, as a user would; tries again while the dialog stays open (a completion list
+// may have taken the first try), and gives up by cancelling rather than hanging the test.
+void typeIntoNextFileDialog(const QString &text, bool *typed, int attempt = 0)
 {
-    QTimer::singleShot(50, [text, typed] {
+    QTimer::singleShot(50, [text, typed, attempt] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
-            typeIntoNextFileDialog(text, typed);
+            if (attempt < kAttempts) {
+                typeIntoNextFileDialog(text, typed, attempt + 1);
+            }
+            return;
+        }
+        if (attempt >= kAttempts) {
+            dialog->reject();
             return;
         }
         auto *nameBox = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        nameBox->clear();
-        QTest::keyClicks(nameBox, text);
-        QTest::keyClick(nameBox, Qt::Key_Return);
+        // Pasted whole: typed key by key, each "/" may make the dialog open that folder while
+        // the rest is still arriving.
+        nameBox->setText(text);
+        if (QCompleter *completer = nameBox->completer()) {
+            completer->popup()->hide();
+        }
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        for (QAbstractButton *button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+        if (dialog->isVisible()) {
+            typeIntoNextFileDialog(text, typed, attempt + 1);
+            return;
+        }
         *typed = true;
     });
 }
@@ -44,7 +70,7 @@ struct RealForm {
         form.show();
     }
 
-    // Presses the button and answers the dialog it opens by typing the text.
+    // Presses the button and answers the dialog it opens with the text.
     bool answerDialogOf(const char *button, const QString &text)
     {
         bool typed = false;

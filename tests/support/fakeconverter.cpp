@@ -31,6 +31,8 @@ QString FakeConverter::logPath() const
 QStringList FakeConverter::logLines() const
 {
     QFile log(logPath());
-    log.open(QIODevice::ReadOnly);
+    if (!log.open(QIODevice::ReadOnly)) {
+        return {};
+    }
     return QString::fromLocal8Bit(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
