@@ -239,8 +239,10 @@ void Form1::watchPointer()
                                 m_pushButton5, m_pushButton7}) {
         m_pointer->showHoverOver(*button);
     }
-    for (QWidget *background :
-         std::initializer_list<QWidget *>{this, m_frame1, m_frame2, m_frame5, m_text1}) {
+    // Moving over the list puts the default pointer back as well: its rows are drawn on the
+    // viewport, which is where the moves arrive.
+    for (QWidget *background : std::initializer_list<QWidget *>{this, m_frame1, m_frame2, m_frame5,
+                                                                m_text1, m_listView1->viewport()}) {
         m_pointer->showDefaultOver(*background);
     }
 }

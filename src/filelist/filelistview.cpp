@@ -124,9 +124,6 @@ void FileListView::ListView1_ItemClick()
 
 void FileListView::ListView1_MouseMove(const QPoint &position)
 {
-    if (!windowIsBusy()) {
-        window()->setCursor(Qt::ArrowCursor);
-    }
     if (!m_rowDragArmed) {
         return;
     }
