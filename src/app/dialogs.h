@@ -13,6 +13,13 @@ public:
     // A modal box with an OK button only.
     virtual void message(const QString &title, const QString &text, Icon icon) = 0;
 
+    // A modal box with Yes and No buttons and no icon: true for Yes.
+    virtual bool question(const QString &title, const QString &text) = 0;
+
+    // The input box with OK and Cancel: the answer, or "" on cancel.
+    virtual QString input(const QString &title, const QString &prompt,
+                          const QString &defaultAnswer) = 0;
+
     // The multi-select open-file dialog. The selection comes back as one full path, or as the
     // folder followed by the names, the parts separated by NUL characters; "" on cancel. A
     // selection longer than the buffer fails with OpenFileRequest::kBufferTooSmall.

@@ -18,7 +18,10 @@
 #include "convert/outputoptions.h"
 #include "convert/wavformat.h"
 #include "filelist/addfiles.h"
+#include "filelist/addfolder.h"
+#include "filelist/dropfiles.h"
 #include "filelist/filelistview.h"
+#include "filelist/foldertree.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -85,6 +88,16 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite,
     m_addFiles = std::make_unique<AddFiles>(*m_listView1, m_dialogs);
     connect(m_pushButton1, &QPushButton::clicked, this,
             [this] { m_addFiles->PushButton1_Click(m_applicationTitle); });
+    m_folderTree = new FolderTree(*m_listView1, m_dialogs, this);
+    m_addFolder = std::make_unique<AddFolder>(*m_folderTree, m_dialogs, *m_pointer);
+    connect(m_pushButton3, &QPushButton::clicked, this,
+            [this] { m_addFolder->PushButton3_Click(m_applicationTitle); });
+    m_dropFiles = std::make_unique<DropFiles>(*m_listView1, *m_folderTree, m_dialogs);
+    // Queued: the drag source is told the drop is done before a dropped tree is walked.
+    connect(
+        m_listView1, &FileListView::filesDropped, this,
+        [this](const QStringList &paths) { m_dropFiles->ListView1_OLEDragDrop(paths); },
+        Qt::QueuedConnection);
     connect(m_pushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     m_conversionRun =
         new ConversionRun({*m_listView1, *m_outputOptions, *m_progressBar1, *m_pointer}, m_dialogs,
@@ -153,8 +166,9 @@ void Form1::PushButton4_Click()
 
 void Form1::closeEvent(QCloseEvent *event)
 {
-    // Closing ends the program at once, also in the middle of a run.
+    // Closing ends the program at once, also in the middle of a run or a folder walk.
     m_conversionRun->stop();
+    m_folderTree->stop();
     QWidget::closeEvent(event);
 }
 

@@ -8,9 +8,12 @@
 #include <memory>
 
 class AddFiles;
+class AddFolder;
 class ConversionRun;
 class Dialogs;
+class DropFiles;
 class FileListView;
+class FolderTree;
 class OutputOptions;
 class PointerStates;
 class ProgressBar;
@@ -69,5 +72,8 @@ private:
     PointerStates *m_pointer = nullptr;
     OutputOptions *m_outputOptions = nullptr;
     std::unique_ptr<AddFiles> m_addFiles;
+    FolderTree *m_folderTree = nullptr;
+    std::unique_ptr<AddFolder> m_addFolder;
+    std::unique_ptr<DropFiles> m_dropFiles;
     ConversionRun *m_conversionRun = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -24,6 +25,14 @@ QString selectionBuffer(const QStringList &files)
     return parts.join(QChar(0));
 }
 
+// The texts break lines with bare carriage returns too, which a label would not show.
+QString shownText(const QString &text)
+{
+    QString shown = text;
+    return shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 } // namespace
 
 void QtDialogs::setOwner(QWidget *owner)
@@ -33,14 +42,27 @@ void QtDialogs::setOwner(QWidget *owner)
 
 void QtDialogs::message(const QString &title, const QString &text, Icon icon)
 {
-    // The texts break lines with bare carriage returns too, which a label would not show.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
-                    shown, QMessageBox::Ok, m_owner);
+                    shownText(text), QMessageBox::Ok, m_owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool QtDialogs::question(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, shownText(text), QMessageBox::Yes | QMessageBox::No,
+                    m_owner);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDialogs::input(const QString &title, const QString &prompt, const QString &defaultAnswer)
+{
+    QInputDialog dialog(m_owner);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(shownText(prompt));
+    dialog.setTextValue(defaultAnswer);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 QString QtDialogs::openFiles(const OpenFileRequest &request)

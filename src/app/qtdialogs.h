@@ -11,6 +11,9 @@ public:
     void setOwner(QWidget *owner);
 
     void message(const QString &title, const QString &text, Icon icon) override;
+    bool question(const QString &title, const QString &text) override;
+    QString input(const QString &title, const QString &prompt,
+                  const QString &defaultAnswer) override;
     QString openFiles(const OpenFileRequest &request) override;
     QString chooseFolder(const QString &title, const QString &startFolder) override;
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
+
 namespace {
 
 // Positions were held in a 16-bit integer; a path longer than that fails as it always did.
@@ -112,4 +114,9 @@ void deleteFileQuietly(const QString &path)
         return;
     }
     forceDeleteFile(path);
+}
+
+bool pathTooLong(const QString &path)
+{
+    return QFile::encodeName(path).size() >= PATH_MAX;
 }

@@ -19,3 +19,6 @@ QString stripExtension(const QString &name);
 QString collapseBackslashes(const QString &path, PathStyle style = nativePathStyle());
 
 void deleteFileQuietly(const QString &path);
+
+// True when the path is too long for the file system to reach.
+bool pathTooLong(const QString &path);

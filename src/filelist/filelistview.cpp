@@ -5,8 +5,11 @@
 #include "common/failure.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 namespace {
@@ -14,6 +17,22 @@ namespace {
 // Screen rows above and below which a drag scrolls the list, wherever the window stands.
 constexpr int kScrollUpBelowY = 305;
 constexpr int kScrollDownAboveY = 364;
+
+// The local files a drag carries, as paths; anything else in it is not for the list.
+QStringList droppedPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls()) {
+        return paths;
+    }
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile()) {
+            paths << QDir::toNativeSeparators(url.toLocalFile());
+        }
+    }
+    return paths;
+}
 
 } // namespace
 
@@ -27,6 +46,7 @@ FileListView::FileListView(QString programFolder, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Rows move by the swap below, never by the view's own drag and drop.
     setDragEnabled(false);
+    setAcceptDrops(true);
     setMouseTracking(true);
     // The user widens the column by its divider to read long paths; it never stretches itself.
     header()->setStretchLastSection(false);
@@ -74,6 +94,36 @@ QString FileListView::rowText(int index) const
         throw Failure(QStringLiteral("Index out of bounds"), 35600);
     }
     return row->text(0);
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    ListView1_OLEDragOver(event);
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    ListView1_OLEDragOver(event);
+}
+
+void FileListView::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedPaths(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(paths);
+}
+
+void FileListView::ListView1_OLEDragOver(QDragMoveEvent *event)
+{
+    if (droppedPaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+    } else {
+        event->acceptProposedAction();
+    }
 }
 
 void FileListView::keyPressEvent(QKeyEvent *event)

@@ -17,7 +17,14 @@ public:
     int rowCount() const;
     QString rowText(int index) const;
 
+signals:
+    // Local files and folders dropped on the list, in the order the drag source gave them.
+    void filesDropped(const QStringList &paths);
+
 protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -25,6 +32,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void ListView1_OLEDragOver(QDragMoveEvent *event);
     void ListView1_ItemClick();
     void ListView1_MouseMove(const QPoint &position);
     void moveDraggedRowTo(QTreeWidgetItem *hoverRow);

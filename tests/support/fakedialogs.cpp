@@ -8,6 +8,19 @@ void FakeDialogs::message(const QString &title, const QString &text, Icon icon)
     }
 }
 
+bool FakeDialogs::question(const QString &title, const QString &text)
+{
+    questions.append({title, text, Icon::None});
+    return !questionAnswers.isEmpty() && questionAnswers.dequeue();
+}
+
+QString FakeDialogs::input(const QString &title, const QString &prompt,
+                           const QString &defaultAnswer)
+{
+    inputs.append({title, prompt, defaultAnswer});
+    return inputAnswers.isEmpty() ? QString() : inputAnswers.dequeue();
+}
+
 QString FakeDialogs::openFiles(const OpenFileRequest &request)
 {
     openFileRequests.append(request);

@@ -1,0 +1,49 @@
+#include "fileattributes.h"
+
+#include "failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+int fileAttributes(const QString &path)
+{
+    // A folder's trailing separator would make lstat look through a link to a folder.
+    const QString cleaned = QDir::cleanPath(path);
+    const QByteArray name = QFile::encodeName(cleaned);
+    struct stat link {};
+    if (path.isEmpty() || ::lstat(name.constData(), &link) != 0) {
+        throw Failure(QStringLiteral("File not found"), 53);
+    }
+    struct stat target {};
+    const bool reachable = ::stat(name.constData(), &target) == 0;
+    int attributes = 0;
+    if (S_ISLNK(link.st_mode)) {
+        attributes |= FileAttribute::ReparsePoint;
+    }
+    if (reachable && S_ISDIR(target.st_mode)) {
+        attributes |= FileAttribute::Directory;
+    }
+    if (reachable && S_ISREG(target.st_mode)) {
+        attributes |= FileAttribute::Archive;
+    }
+    if (QFileInfo(cleaned).fileName().startsWith(QLatin1Char('.'))) {
+        attributes |= FileAttribute::Hidden;
+    }
+    if (::access(name.constData(), W_OK) != 0) {
+        attributes |= FileAttribute::ReadOnly;
+    }
+    return attributes;
+}
+
+std::optional<FileIdentity> fileIdentity(const QString &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}

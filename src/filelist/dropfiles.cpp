@@ -1,0 +1,26 @@
+#include "dropfiles.h"
+
+#include "filelistview.h"
+#include "foldertree.h"
+
+#include "app/errortrap.h"
+#include "common/pathhelpers.h"
+
+DropFiles::DropFiles(FileListView &list, FolderTree &tree, Dialogs &dialogs)
+    : m_list(list)
+    , m_tree(tree)
+    , m_dialogs(dialogs)
+{
+}
+
+void DropFiles::ListView1_OLEDragDrop(const QStringList &paths)
+{
+    ErrorTrap trap(m_dialogs, QStringLiteral("in Pellamor2021/08/31.Form1.ListView1_OLEDragDrop "));
+    for (const QString &path : paths) {
+        if (folderExists(path)) {
+            m_tree.addFolderTree(path, QStringLiteral("*.*"), trap);
+        } else {
+            m_list.addListRow(path);
+        }
+    }
+}

@@ -1,0 +1,485 @@
+#include "common/fileattributes.h"
+#include "filelist/filelistview.h"
+#include "filelist/folderfiles.h"
+#include "startedform.h"
+#include "testsettings.h"
+#include "unprivileged.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Byte names, so that names that are not valid UTF-8 can be made too.
+void makeFile(const QByteArray &path, mode_t mode = 0644)
+{
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, mode);
+    QVERIFY2(fd >= 0, path.constData());
+    QCOMPARE(::write(fd, "x", 1), 1);
+    ::close(fd);
+    ::chmod(path.constData(), mode);
+}
+
+void makeFolder(const QByteArray &path, mode_t mode = 0755)
+{
+    QVERIFY2(::mkdir(path.constData(), 0755) == 0, path.constData());
+    ::chmod(path.constData(), mode);
+}
+
+void makeLink(const QByteArray &target, const QByteArray &path)
+{
+    QVERIFY2(::symlink(target.constData(), path.constData()) == 0, path.constData());
+}
+
+// A tree with everything a folder scan meets in real life. `outside` is a folder beside it that
+// a link inside the tree leads to.
+struct Tree {
+    QTemporaryDir base;
+    QString root() const { return base.path() + QStringLiteral("/tree"); }
+    QString path(const char *relative) const
+    {
+        return root() + QLatin1Char('/') + QString::fromUtf8(relative);
+    }
+
+    Tree()
+    {
+        const QByteArray r = QFile::encodeName(root());
+        makeFolder(r);
+        for (const char *name : {"b.aif", "A.AIFF", "~temp.aif", "notes.txt", "noext",
+                                 "ctl\x01name.aif", ".hidden.aif"}) {
+            makeFile(r + '/' + name);
+        }
+        makeFile(r + "/.hiddenro.aif", 0444);
+        makeFile(r + "/bad\xfe.aif");
+        makeFolder(r + "/sub1");
+        makeFile(r + "/sub1/c.aif");
+        makeFolder(r + "/sub1/deep");
+        makeFolder(r + "/sub1/deep/deeper");
+        makeFile(r + "/sub1/deep/deeper/d.aif");
+        makeLink("..", r + "/sub1/loop");
+        makeFolder(r + "/Sub2");
+        makeFile(r + "/Sub2/e.Aif");
+        makeFolder(r + "/.hiddendir");
+        makeFile(r + "/.hiddendir/f.aif");
+        makeFolder(r + "/locked");
+        makeFile(r + "/locked/g.aif");
+        ::chmod((r + "/locked").constData(), 0);
+        makeFolder(r + "/ctrl\adir");
+        makeFile(r + "/ctrl\adir/h.aif");
+        makeFolder(r + "/bad\xff"
+                       "dir");
+        makeFile(r + "/bad\xff"
+                     "dir/i.aif");
+        makeFolder(QFile::encodeName(base.path()) + "/outside");
+        makeFile(QFile::encodeName(base.path()) + "/outside/j.aif");
+        makeLink("../outside", r + "/outlink");
+    }
+    ~Tree()
+    {
+        const QByteArray r = QFile::encodeName(root());
+        ::chmod((r + "/locked").constData(), 0755);
+        // Names that are not valid text are beyond the reach of QTemporaryDir's clean-up.
+        ::unlink((r + "/bad\xfe.aif").constData());
+        ::unlink((r + "/bad\xff"
+                      "dir/i.aif")
+                     .constData());
+        ::rmdir((r + "/bad\xff"
+                     "dir")
+                    .constData());
+    }
+};
+
+QStringList rows(const FileListView &list)
+{
+    QStringList texts;
+    for (int index = 1; index <= list.rowCount(); ++index) {
+        texts << list.rowText(index);
+    }
+    return texts;
+}
+
+QStringList under(const QString &root, const QStringList &relative)
+{
+    QStringList paths;
+    for (const QString &path : relative) {
+        paths << root + QLatin1Char('/') + path;
+    }
+    return paths;
+}
+
+const QString kPrompt = QStringLiteral(
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+    "files, etc.)");
+
+void sendDrag(FileListView &list, QMimeData &data, bool &enterAccepted, bool &moveAccepted)
+{
+    const QPoint centre = list.viewport()->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &enter);
+    enterAccepted = enter.isAccepted();
+    QDragMoveEvent move(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+    moveAccepted = move.isAccepted();
+}
+
+void drop(FileListView &list, QMimeData &data)
+{
+    QDropEvent event(list.viewport()->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &event);
+}
+
+QMimeData *localFiles(const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths) {
+        urls << QUrl::fromLocalFile(path);
+    }
+    data->setUrls(urls);
+    return data;
+}
+
+} // namespace
+
+class AddFolderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSettings::clear(); }
+
+    void attributes_data();
+    void attributes();
+    void unsafeNames_data();
+    void unsafeNames();
+    void listsMatchingFiles_data();
+    void listsMatchingFiles();
+    void addsTreeBreadthFirst_data();
+    void addsTreeBreadthFirst();
+    void cancelling_data();
+    void cancelling();
+    void sameFolderTwiceListsTwice();
+    void staysAliveDuringScan_data();
+    void staysAliveDuringScan();
+    void closingStopsTheScan();
+    void drops_data();
+    void drops();
+    void dragWithoutFilesRefused();
+};
+
+void AddFolderTest::attributes_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("file") << "b.aif" << 32;
+    QTest::newRow("hidden file") << ".hidden.aif" << 34;
+    QTest::newRow("hidden read-only file") << ".hiddenro.aif" << 35;
+    QTest::newRow("folder") << "sub1" << 16;
+    QTest::newRow("folder with separator") << "sub1/" << 16;
+    QTest::newRow("hidden folder") << ".hiddendir" << 18;
+    QTest::newRow("link to a folder") << "outlink" << 1040;
+    QTest::newRow("link to a folder, with separator") << "outlink/" << 1040;
+}
+
+void AddFolderTest::attributes()
+{
+    QFETCH(QString, relative);
+    QFETCH(int, expected);
+    QVERIFY2(isUnprivileged(), "runs as a user that file modes apply to");
+    const Tree tree;
+    QCOMPARE(fileAttributes(tree.root() + QLatin1Char('/') + relative), expected);
+    QVERIFY_THROWS_EXCEPTION(std::exception, fileAttributes(tree.path("missing")));
+}
+
+void AddFolderTest::unsafeNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unsafe");
+    QTest::newRow("plain") << "Drums 01" << false;
+    QTest::newRow("accents") << QString::fromUtf8("Café Ñandú") << false;
+    QTest::newRow("tab") << "a\tb" << true;
+    QTest::newRow("escape") << "a\x1b" << true;
+    QTest::newRow("delete") << QString(QChar(127)) << true;
+    QTest::newRow("C1 control") << QString(QChar(0x9f)) << true;
+    QTest::newRow("no-break space") << QString(QChar(0xa0)) << false;
+    QTest::newRow("question mark") << "why?" << true;
+    QTest::newRow("undecodable byte") << QString::fromUtf8("bad\xff") << true;
+}
+
+void AddFolderTest::unsafeNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, unsafe);
+    QCOMPARE(hasUnsafeCharacters(name), unsafe);
+}
+
+void AddFolderTest::listsMatchingFiles_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("every file") << "*.*" << QStringList{".hidden.aif", ".hiddenro.aif",   "A.AIFF",
+                                                        "b.aif",       "ctl\x01name.aif", "noext",
+                                                        "notes.txt",   "~temp.aif"};
+    QTest::newRow("any case") << "*.aif*"
+                              << QStringList{".hidden.aif", ".hiddenro.aif",   "A.AIFF",
+                                             "b.aif",       "ctl\x01name.aif", "~temp.aif"};
+    QTest::newRow("one extension") << "*.txt" << QStringList{"notes.txt"};
+    QTest::newRow("leading blank") << "*. aif" << QStringList();
+    QTest::newRow("no dot") << "*." << QStringList();
+    QTest::newRow("whole name") << "noext.*" << QStringList{"noext"};
+}
+
+void AddFolderTest::listsMatchingFiles()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, names);
+    const Tree tree;
+    QCOMPARE(listFolderFiles(tree.root(), pattern), names);
+    QCOMPARE(listFolderFiles(tree.root() + QLatin1Char('/'), pattern), names);
+    QCOMPARE(listFolderFiles(tree.path("missing"), pattern), QStringList());
+    QVERIFY(fileCanBeOpened(tree.path("b.aif")));
+    QVERIFY(!fileCanBeOpened(tree.path("sub1")));
+    QVERIFY(!fileCanBeOpened(tree.path("missing")));
+}
+
+void AddFolderTest::addsTreeBreadthFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("relative");
+    // The folder's own files first, then each level of folders, by name in any case: the
+    // hidden folder, the link that leads outside (entered once), sub1, Sub2, then sub1's
+    // folders. Not entered: the unreadable folder, the names with a control character and
+    // with a byte that is not UTF-8, and the link back up to the top.
+    QTest::newRow("every file") << "*"
+                                << QStringList{".hiddenro.aif",
+                                               "A.AIFF",
+                                               "b.aif",
+                                               "ctl\x01name.aif",
+                                               "noext",
+                                               "notes.txt",
+                                               ".hiddendir/f.aif",
+                                               "outlink/j.aif",
+                                               "sub1/c.aif",
+                                               "Sub2/e.Aif",
+                                               "sub1/deep/deeper/d.aif"};
+    QTest::newRow("aif in any case")
+        << "AIF"
+        << QStringList{".hiddenro.aif", "b.aif",      "ctl\x01name.aif", ".hiddendir/f.aif",
+                       "outlink/j.aif", "sub1/c.aif", "Sub2/e.Aif",      "sub1/deep/deeper/d.aif"};
+    QTest::newRow("aiff") << "aiff" << QStringList{"A.AIFF"};
+    QTest::newRow("txt") << "txt" << QStringList{"notes.txt"};
+    QTest::newRow("leading blank") << " aif" << QStringList();
+}
+
+void AddFolderTest::addsTreeBreadthFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, relative);
+    QVERIFY2(isUnprivileged(), "runs as a user that file modes apply to");
+    const Tree tree;
+    TestSettings::write({{"LastFolder", "/start/here"}});
+    StartedForm started;
+    started.dialogs.inputAnswers << answer;
+    started.dialogs.folderAnswers << tree.root();
+    started.find<QPushButton>("PushButton3")->click();
+
+    QCOMPARE(rows(*started.find<FileListView>("ListView1")), under(tree.root(), relative));
+    QCOMPARE(started.dialogs.messages.size(), 0);
+    QCOMPARE(started.dialogs.inputs.size(), 1);
+    QCOMPARE(started.dialogs.inputs.first().title, QStringLiteral("Corvane"));
+    QCOMPARE(started.dialogs.inputs.first().prompt, kPrompt);
+    QCOMPARE(started.dialogs.inputs.first().defaultAnswer, QStringLiteral("aiff"));
+    QCOMPARE(started.dialogs.folderRequests.first(),
+             qMakePair(QStringLiteral("Please select folder:"), QStringLiteral("/start/here")));
+    QCOMPARE(TestSettings::read("Extension"), answer);
+    QCOMPARE(TestSettings::read("LastFolder"), tree.root());
+    QCOMPARE(started.form->cursor().shape(), Qt::ArrowCursor);
+}
+
+void AddFolderTest::cancelling_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("chooseFolder");
+    QTest::addColumn<QString>("storedExtension");
+    QTest::newRow("extension cancelled") << QString() << false << "wav";
+    QTest::newRow("folder cancelled") << "aif" << false << "aif";
+}
+
+void AddFolderTest::cancelling()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, chooseFolder);
+    QFETCH(QString, storedExtension);
+    const Tree tree;
+    TestSettings::write({{"Extension", "wav"}, {"LastFolder", "/before"}});
+    StartedForm started;
+    started.dialogs.inputAnswers << answer;
+    started.find<QPushButton>("PushButton3")->click();
+
+    QCOMPARE(started.dialogs.inputs.first().defaultAnswer, QStringLiteral("wav"));
+    QCOMPARE(started.dialogs.folderRequests.size(), answer.isEmpty() ? 0 : 1);
+    QCOMPARE(started.find<FileListView>("ListView1")->rowCount(), 0);
+    QCOMPARE(TestSettings::read("Extension"), storedExtension);
+    QCOMPARE(TestSettings::read("LastFolder"), QStringLiteral("/before"));
+    QCOMPARE(started.dialogs.messages.size(), 0);
+    Q_UNUSED(chooseFolder)
+}
+
+void AddFolderTest::sameFolderTwiceListsTwice()
+{
+    const Tree tree;
+    StartedForm started;
+    for (int i = 0; i < 2; ++i) {
+        started.dialogs.inputAnswers << QStringLiteral("txt");
+        started.dialogs.folderAnswers << tree.root() + QLatin1Char('/');
+        started.find<QPushButton>("PushButton3")->click();
+    }
+    // A chosen folder that ends in its separator still gives clean rows.
+    QCOMPARE(rows(*started.find<FileListView>("ListView1")),
+             QStringList({tree.path("notes.txt"), tree.path("notes.txt")}));
+}
+
+void AddFolderTest::staysAliveDuringScan_data()
+{
+    QTest::addColumn<bool>("removeTreeMidway");
+    QTest::newRow("whole scan") << false;
+    QTest::newRow("tree removed midway") << true;
+}
+
+void AddFolderTest::staysAliveDuringScan()
+{
+    QFETCH(bool, removeTreeMidway);
+    QTemporaryDir base;
+    const QString root = base.path() + QStringLiteral("/big");
+    for (int i = 0; i < 300; ++i) {
+        const QString folder = root + QStringLiteral("/f%1/g").arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/x.aif"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    StartedForm started;
+    auto &list = *started.find<FileListView>("ListView1");
+    list.addListRow(QStringLiteral("/kept.aif"));
+    list.setCurrentItem(list.topLevelItem(0));
+    int ticks = 0;
+    int rowsWhileBusy = -1;
+    bool busySeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks != 3) {
+            return;
+        }
+        busySeen = started.form->cursor().shape() == Qt::WaitCursor;
+        QTest::keyClick(&list, Qt::Key_Delete);
+        started.find<QPushButton>("PushButton4")->click();
+        rowsWhileBusy = list.rowCount();
+        if (removeTreeMidway) {
+            QDir(root).removeRecursively();
+        }
+    });
+    timer.start(0);
+    started.dialogs.inputAnswers << QStringLiteral("aif");
+    started.dialogs.folderAnswers << root;
+    started.find<QPushButton>("PushButton3")->click();
+
+    QVERIFY(ticks >= 3);
+    QVERIFY(busySeen);
+    QCOMPARE(rowsWhileBusy, 1);
+    QCOMPARE(list.rowText(1), QStringLiteral("/kept.aif"));
+    if (!removeTreeMidway) {
+        QCOMPARE(list.rowCount(), 301);
+    }
+    QCOMPARE(started.form->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(started.dialogs.messages.size(), 0);
+}
+
+void AddFolderTest::closingStopsTheScan()
+{
+    QTemporaryDir base;
+    for (int i = 0; i < 200; ++i) {
+        QVERIFY(QDir().mkpath(base.path() + QStringLiteral("/f%1").arg(i)));
+        QFile file(base.path() + QStringLiteral("/f%1/x.aif").arg(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    StartedForm started;
+    started.form->show();
+    QTimer::singleShot(0, started.form.get(), [&] { started.form->close(); });
+    started.dialogs.inputAnswers << QStringLiteral("aif");
+    started.dialogs.folderAnswers << base.path();
+    started.find<QPushButton>("PushButton3")->click();
+    QCOMPARE(started.find<FileListView>("ListView1")->rowCount(), 0);
+}
+
+void AddFolderTest::drops_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("relative");
+    QTest::newRow("files as they are")
+        << QStringList{"notes.txt", "~temp.aif", ".hidden.aif", "missing.aif"}
+        << QStringList{"notes.txt", "~temp.aif", ".hidden.aif", "missing.aif"};
+    QTest::newRow("two folders in order")
+        << QStringList{"Sub2", "sub1/deep"} << QStringList{"Sub2/e.Aif", "sub1/deep/deeper/d.aif"};
+    QTest::newRow("files and folders mixed")
+        << QStringList{"b.aif", "sub1/deep", "b.aif", ".hiddendir"}
+        << QStringList{"b.aif", "sub1/deep/deeper/d.aif", "b.aif", ".hiddendir/f.aif"};
+}
+
+void AddFolderTest::drops()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, relative);
+    const Tree tree;
+    StartedForm started;
+    auto &list = *started.find<FileListView>("ListView1");
+    const std::unique_ptr<QMimeData> data(localFiles(under(tree.root(), dropped)));
+    bool enterAccepted = false;
+    bool moveAccepted = false;
+    sendDrag(list, *data, enterAccepted, moveAccepted);
+    QVERIFY(enterAccepted);
+    QVERIFY(moveAccepted);
+    drop(list, *data);
+    QTRY_COMPARE(rows(list), under(tree.root(), relative));
+    QCOMPARE(started.dialogs.inputs.size(), 0);
+    QVERIFY(!TestSettings::contains("Extension"));
+    QVERIFY(!TestSettings::contains("LastFolder"));
+}
+
+void AddFolderTest::dragWithoutFilesRefused()
+{
+    StartedForm started;
+    auto &list = *started.find<FileListView>("ListView1");
+    QMimeData text;
+    text.setText(QStringLiteral("/some/file.aif"));
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/a.aif"))});
+    for (QMimeData *data : {&text, &web}) {
+        bool enterAccepted = true;
+        bool moveAccepted = true;
+        sendDrag(list, *data, enterAccepted, moveAccepted);
+        QVERIFY(!enterAccepted);
+        QVERIFY(!moveAccepted);
+        drop(list, *data);
+    }
+    QTest::qWait(20);
+    QCOMPARE(list.rowCount(), 0);
+}
+
+int main(int argc, char *argv[])
+{
+    runUnprivileged(argv);
+    QApplication application(argc, argv);
+    AddFolderTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_addfolder.moc"
