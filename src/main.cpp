@@ -23,5 +23,11 @@ int main(int argc, char *argv[])
     dialogs.setOwner(&form);
     form.Form_Load();
     form.show();
+    // Files and folders handed over by the desktop; Qt has already taken its own options out.
+    form.addStartingPaths(QApplication::arguments().mid(1));
+    // Closed while a folder given at the start was still being walked.
+    if (!form.isVisible()) {
+        return 0;
+    }
     return QApplication::exec();
 }

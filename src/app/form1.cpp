@@ -22,9 +22,11 @@
 #include "filelist/dropfiles.h"
 #include "filelist/filelistview.h"
 #include "filelist/foldertree.h"
+#include "filelist/samplefiles.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -67,7 +69,7 @@ void setBackground(QWidget &widget, const QColor &colour)
 
 } // namespace
 
-Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite,
+Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite, UrlOpener openFolder,
              std::chrono::milliseconds converterTick, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
@@ -98,6 +100,10 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite,
         m_listView1, &FileListView::filesDropped, this,
         [this](const QStringList &paths) { m_dropFiles->ListView1_OLEDragDrop(paths); },
         Qt::QueuedConnection);
+    m_sampleFiles = std::make_unique<SampleFiles>(*m_listView1, m_dialogs, m_programFolder,
+                                                  std::move(openFolder));
+    connect(m_pushButton5, &QPushButton::clicked, this,
+            [this] { m_sampleFiles->PushButton5_Click(m_applicationTitle); });
     connect(m_pushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     m_conversionRun =
         new ConversionRun({*m_listView1, *m_outputOptions, *m_progressBar1, *m_pointer}, m_dialogs,
@@ -125,6 +131,14 @@ void Form1::Form_Load()
         trap.step(106, [&] { m_pointer->setHoverCursor(loadCursorFile(hoverPointerFile)); });
     }
     trap.step(108, [&] { m_makerSite.openAtRandom(QUrl(QStringLiteral(CORVANE_MAKER_URL))); });
+    // Asked twice: a recording that failed or found nothing the first time is tried again.
+    for (const int number : {110, 130}) {
+        if (trap.test(number, [&] {
+                return SettingsStore::readSetting(SettingKey::Snapshot, QString()).isEmpty();
+            })) {
+            trap.step(number, [&] { m_sampleFiles->recordSampleFiles(); });
+        }
+    }
     trap.step(132, [&] { m_listView1->setHeaderLabels({QStringLiteral("AIF File(s)")}); });
     trap.step(134,
               [&] { m_listView1->setColumnWidth(0, twipsToPixels(kColumnWidth, logicalDpiX())); });
@@ -162,6 +176,15 @@ void Form1::PushButton4_Click()
     if (trap.test(100, [&] { return !PointerStates::isBusy(*this); })) {
         trap.step(102, [&] { m_listView1->clear(); });
     }
+}
+
+void Form1::addStartingPaths(const QStringList &paths)
+{
+    QStringList fullPaths;
+    for (const QString &path : paths) {
+        fullPaths << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    }
+    m_dropFiles->ListView1_OLEDragDrop(fullPaths);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

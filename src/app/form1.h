@@ -1,6 +1,7 @@
 #pragma once
 
 #include "makersite.h"
+#include "urlopener.h"
 
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class FileListView;
 class FolderTree;
 class OutputOptions;
 class PointerStates;
+class SampleFiles;
 class ProgressBar;
 class QComboBox;
 class QGroupBox;
@@ -29,12 +31,16 @@ class Form1 final : public QWidget {
 
 public:
     Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite = MakerSite(),
+          UrlOpener openFolder = openOnDesktop,
           std::chrono::milliseconds converterTick = std::chrono::milliseconds(100),
           QWidget *parent = nullptr);
     ~Form1() override;
 
     void Form_Load();
     void PushButton4_Click();
+    // Files and folders the program was started with ("Open With", a drop on the launcher):
+    // added as a drop adds them.
+    void addStartingPaths(const QStringList &paths);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -75,5 +81,6 @@ private:
     FolderTree *m_folderTree = nullptr;
     std::unique_ptr<AddFolder> m_addFolder;
     std::unique_ptr<DropFiles> m_dropFiles;
+    std::unique_ptr<SampleFiles> m_sampleFiles;
     ConversionRun *m_conversionRun = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "makersite.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QRandomGenerator>
 
 namespace {
@@ -17,11 +16,11 @@ int drawOneToHundred()
 } // namespace
 
 MakerSite::MakerSite()
-    : MakerSite(drawOneToHundred, [](const QUrl &url) { QDesktopServices::openUrl(url); })
+    : MakerSite(drawOneToHundred, openOnDesktop)
 {
 }
 
-MakerSite::MakerSite(std::function<int()> draw, std::function<void(const QUrl &)> open)
+MakerSite::MakerSite(std::function<int()> draw, UrlOpener open)
     : m_draw(std::move(draw))
     , m_open(std::move(open))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "urlopener.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -9,11 +11,11 @@
 class MakerSite final {
 public:
     MakerSite();
-    MakerSite(std::function<int()> draw, std::function<void(const QUrl &)> open);
+    MakerSite(std::function<int()> draw, UrlOpener open);
 
     void openAtRandom(const QUrl &address) const;
 
 private:
     std::function<int()> m_draw;
-    std::function<void(const QUrl &)> m_open;
+    UrlOpener m_open;
 };

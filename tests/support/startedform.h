@@ -20,5 +20,6 @@ struct StartedForm {
 
     FakeDialogs dialogs;
     QList<QUrl> opened;
+    QList<QUrl> openedFolders;
     std::unique_ptr<Form1> form;
 };

@@ -1,0 +1,8 @@
+#include "urlopener.h"
+
+#include <QDesktopServices>
+
+void openOnDesktop(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}

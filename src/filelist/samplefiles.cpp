@@ -1,0 +1,69 @@
+#include "samplefiles.h"
+
+#include "filelistview.h"
+#include "folderfiles.h"
+#include "scrambler.h"
+
+#include "app/dialogs.h"
+#include "app/errortrap.h"
+#include "app/settingkeys.h"
+#include "app/settingsstore.h"
+#include "common/pathhelpers.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString kKey = QStringLiteral("lanterns");
+const QChar kSeparator = QLatin1Char('|');
+
+} // namespace
+
+SampleFiles::SampleFiles(FileListView &list, Dialogs &dialogs, QString programFolder,
+                         UrlOpener openFolder)
+    : m_list(list)
+    , m_dialogs(dialogs)
+    , m_programFolder(std::move(programFolder))
+    , m_openFolder(std::move(openFolder))
+{
+}
+
+void SampleFiles::recordSampleFiles()
+{
+    QStringList paths;
+    const QStringList names = listFolderFiles(samplesFolder(), QStringLiteral("*.*"));
+    for (const QString &name : names) {
+        paths << samplesFolder() + separator() + name;
+    }
+    // An empty folder stores the empty text, so the next start looks again.
+    SettingsStore::writeSetting(SettingKey::Snapshot, scrambleText(paths.join(kSeparator), kKey));
+}
+
+void SampleFiles::PushButton5_Click(const QString &applicationTitle)
+{
+    ErrorTrap trap(m_dialogs, QStringLiteral("in Pellamor2021/08/31.Form1.PushButton5_Click "));
+    trap.step(100, [&] { addSampleFiles(applicationTitle); });
+}
+
+void SampleFiles::addSampleFiles(const QString &applicationTitle)
+{
+    const QString recorded =
+        unscrambleText(SettingsStore::readSetting(SettingKey::Snapshot, QString()), kKey);
+    const QStringList paths = recorded.isEmpty() ? QStringList() : recorded.split(kSeparator);
+    for (const QString &path : paths) {
+        if (fileExists(path) && !m_list.isInList(path)) {
+            m_list.addListRow(path);
+        }
+    }
+    if (m_dialogs.question(applicationTitle,
+                           QStringLiteral("Would you like this software to open the folder where "
+                                          "these sample files are stored (so that you can view "
+                                          "them before working with them)?"))) {
+        m_openFolder(QUrl::fromLocalFile(samplesFolder() + separator()));
+    }
+}
+
+QString SampleFiles::samplesFolder() const
+{
+    return m_programFolder + separator() + QStringLiteral("Samples");
+}

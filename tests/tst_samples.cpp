@@ -1,0 +1,308 @@
+// The sample files: their record in the settings, the "Load Sample/Example Files" button, and
+// real conversions of every sample.
+#include "common/failure.h"
+#include "filelist/filelistview.h"
+#include "filelist/scrambler.h"
+#include "startedform.h"
+#include "testsettings.h"
+#include "wav.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const QString kKey = QStringLiteral("lanterns");
+const QString kQuestion = QStringLiteral(
+    "Would you like this software to open the folder where these sample files are stored (so "
+    "that you can view them before working with them)?");
+
+struct Sample {
+    QString name;
+    int channels;
+    int sampleRate;
+};
+
+// What the build synthesizes, in the order the folder lists it.
+const QList<Sample> kSamples{
+    {QStringLiteral("Arpeggio in C.aif"), 2, 44100}, {QStringLiteral("Bell Chord.aiff"), 1, 48000},
+    {QStringLiteral("Music Box.aif"), 1, 22050},     {QStringLiteral("Soft Pad.aifc"), 2, 44100},
+    {QStringLiteral("Wind Chimes.aifc"), 2, 44100},
+};
+
+// A program folder of the test's own, with a copy of the built samples that the test may
+// change.
+struct ProgramFolder {
+    QTemporaryDir folder;
+
+    explicit ProgramFolder(bool withSamples = true)
+    {
+        if (!withSamples) {
+            return;
+        }
+        QDir().mkpath(samples());
+        for (const Sample &sample : kSamples) {
+            QFile::copy(QStringLiteral(CORVANE_PROGRAM_FOLDER "/Samples/") + sample.name,
+                        samples() + QLatin1Char('/') + sample.name);
+        }
+    }
+    QString path() const { return folder.path(); }
+    QString samples() const { return folder.path() + QStringLiteral("/Samples"); }
+    QStringList samplePaths() const
+    {
+        QStringList paths;
+        for (const Sample &sample : kSamples) {
+            paths << samples() + QLatin1Char('/') + sample.name;
+        }
+        return paths;
+    }
+};
+
+QStringList rows(const FileListView &list)
+{
+    QStringList texts;
+    for (int index = 1; index <= list.rowCount(); ++index) {
+        texts << list.rowText(index);
+    }
+    return texts;
+}
+
+QString recordedSamples()
+{
+    return unscrambleText(TestSettings::read(QStringLiteral("Snapshot")), kKey);
+}
+
+} // namespace
+
+class SamplesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TestSettings::clear(); }
+
+    void scrambleWorkedValues_data();
+    void scrambleWorkedValues();
+    void scrambleRoundTrips_data();
+    void scrambleRoundTrips();
+    void scrambleOverflow_data();
+    void scrambleOverflow();
+    void recordedOnceAtFirstStart();
+    void noSamplesFolder();
+    void loadButton();
+    void samplesOpenedOnYes();
+    void everySampleConverts_data();
+    void everySampleConverts();
+};
+
+void SamplesTest::scrambleWorkedValues_data()
+{
+    QTest::addColumn<int>("plain");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("scrambled");
+    QTest::newRow("past 255 wraps") << 200 << 100 << 45;
+    QTest::newRow("within range") << 65 << 100 << 165;
+    QTest::newRow("exactly 255") << 155 << 100 << 255;
+    QTest::newRow("one past 255") << 156 << 100 << 1;
+}
+
+void SamplesTest::scrambleWorkedValues()
+{
+    QFETCH(int, plain);
+    QFETCH(int, key);
+    QFETCH(int, scrambled);
+    const QByteArray k(1, char(key));
+    QCOMPARE(scrambleBytes(QByteArray(1, char(plain)), k), QByteArray(1, char(scrambled)));
+    QCOMPARE(unscrambleBytes(QByteArray(1, char(scrambled)), k), QByteArray(1, char(plain)));
+}
+
+void SamplesTest::scrambleRoundTrips_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("sample list") << "/usr/share/corvane/Samples/a.aif|/usr/share/b.aif";
+    QTest::newRow("non-ASCII path") << QString::fromUtf8("/home/zoë/Müsik/Ünïcødé 音楽 🎵.aif");
+    QTest::newRow("key cycles") << QString(20, QLatin1Char('x'));
+}
+
+void SamplesTest::scrambleRoundTrips()
+{
+    QFETCH(QString, text);
+    const QString scrambled = scrambleText(text, kKey);
+    QCOMPARE(scrambled.size(), text.toUtf8().size());
+    for (const QChar c : scrambled) {
+        QVERIFY(c.unicode() >= 1 && c.unicode() <= 255);
+    }
+    QCOMPARE(unscrambleText(scrambled, kKey), text);
+
+    // Through the settings file and back, as the program keeps it.
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("Tessarine"), QStringLiteral("Tessarine"));
+        settings.setValue(QStringLiteral("Corvane/Snapshot"), scrambled);
+    }
+    QCOMPARE(unscrambleText(TestSettings::read(QStringLiteral("Snapshot")), kKey), text);
+
+    // Every byte value, in both directions.
+    QByteArray bytes;
+    for (int value = 1; value <= 255; ++value) {
+        bytes.append(char(value));
+    }
+    QCOMPARE(unscrambleBytes(scrambleBytes(bytes, kKey.toUtf8()), kKey.toUtf8()), bytes);
+    QCOMPARE(scrambleBytes(unscrambleBytes(bytes, kKey.toUtf8()), kKey.toUtf8()), bytes);
+}
+
+void SamplesTest::scrambleOverflow_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("32767") << 32767 << false;
+    QTest::newRow("32768") << 32768 << true;
+}
+
+void SamplesTest::scrambleOverflow()
+{
+    QFETCH(int, length);
+    QFETCH(bool, fails);
+    const QString text(length, QLatin1Char('a'));
+    if (fails) {
+        QVERIFY_THROWS_EXCEPTION(Failure, scrambleText(text, kKey));
+        QVERIFY_THROWS_EXCEPTION(Failure, unscrambleText(text, kKey));
+    } else {
+        QCOMPARE(unscrambleText(scrambleText(text, kKey), kKey), text);
+    }
+}
+
+void SamplesTest::recordedOnceAtFirstStart()
+{
+    const ProgramFolder program;
+    {
+        StartedForm started(program.path());
+    }
+    QCOMPARE(recordedSamples(), program.samplePaths().join(QLatin1Char('|')));
+    const QString stored = TestSettings::read(QStringLiteral("Snapshot"));
+
+    // Later changes to the folder are not recorded.
+    QFile::remove(program.samplePaths().first());
+    QFile extra(program.samples() + QStringLiteral("/Extra.aif"));
+    QVERIFY(extra.open(QIODevice::WriteOnly));
+    extra.close();
+    {
+        StartedForm started(program.path());
+    }
+    QCOMPARE(TestSettings::read(QStringLiteral("Snapshot")), stored);
+}
+
+void SamplesTest::noSamplesFolder()
+{
+    const ProgramFolder program(false);
+    StartedForm started(program.path());
+    QVERIFY(TestSettings::contains(QStringLiteral("Snapshot")));
+    QCOMPARE(TestSettings::read(QStringLiteral("Snapshot")), QString());
+    started.find<QPushButton>("PushButton5")->click();
+    QCOMPARE(started.find<FileListView>("ListView1")->rowCount(), 0);
+    QCOMPARE(started.dialogs.questions.size(), 1);
+    QCOMPARE(started.dialogs.messages.size(), 0);
+
+    // The next start looks again, and finds the folder that has appeared since.
+    QDir().mkpath(program.samples());
+    QFile sample(program.samples() + QStringLiteral("/Late.aif"));
+    QVERIFY(sample.open(QIODevice::WriteOnly));
+    sample.close();
+    {
+        StartedForm again(program.path());
+    }
+    QCOMPARE(recordedSamples(), program.samples() + QStringLiteral("/Late.aif"));
+}
+
+void SamplesTest::loadButton()
+{
+    const ProgramFolder program;
+    StartedForm started(program.path());
+    auto &list = *started.find<FileListView>("ListView1");
+    auto *button = started.find<QPushButton>("PushButton5");
+    list.addListRow(QStringLiteral("/mine.aif"));
+
+    button->click();
+    button->click();
+    QCOMPARE(rows(list), QStringList{"/mine.aif"} + program.samplePaths());
+    QCOMPARE(started.dialogs.questions.size(), 2);
+    QCOMPARE(started.dialogs.questions.first().title, QStringLiteral("Corvane"));
+    QCOMPARE(started.dialogs.questions.first().text, kQuestion);
+
+    // A sample taken off the list comes back; a sample deleted since the recording does not.
+    list.setCurrentItem(list.topLevelItem(1));
+    list.removeSelectedRow();
+    QFile::remove(program.samplePaths().at(4));
+    button->click();
+    const QStringList paths = program.samplePaths();
+    QCOMPARE(rows(list), (QStringList{"/mine.aif", paths.at(1), paths.at(2), paths.at(3),
+                                      paths.at(4), paths.at(0)}));
+    QCOMPARE(started.dialogs.messages.size(), 0);
+    QVERIFY(started.openedFolders.isEmpty());
+}
+
+void SamplesTest::samplesOpenedOnYes()
+{
+    const ProgramFolder program(false);
+    StartedForm started(program.path());
+    started.dialogs.questionAnswers << true;
+    started.find<QPushButton>("PushButton5")->click();
+    QCOMPARE(started.openedFolders,
+             QList<QUrl>{QUrl::fromLocalFile(program.samples() + QLatin1Char('/'))});
+}
+
+void SamplesTest::everySampleConverts_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("8-bit PCM") << 0 << Wav::kPcm << 8;
+    QTest::newRow("16-bit PCM") << 1 << Wav::kPcm << 16;
+    QTest::newRow("16-bit PCM mu-law") << 2 << Wav::kMuLaw << 8;
+    QTest::newRow("24-bit PCM") << 3 << Wav::kPcm << 24;
+    QTest::newRow("32-bit PCM (float)") << 4 << Wav::kFloat << 32;
+    QTest::newRow("64-bit PCM (float)") << 5 << Wav::kFloat << 64;
+}
+
+void SamplesTest::everySampleConverts()
+{
+    QFETCH(int, entry);
+    QFETCH(int, format);
+    QFETCH(int, bits);
+    QTemporaryDir out;
+    StartedForm started(QStringLiteral(CORVANE_PROGRAM_FOLDER));
+    started.find<QPushButton>("PushButton5")->click();
+    QCOMPARE(started.find<FileListView>("ListView1")->rowCount(), kSamples.size());
+    started.find<QComboBox>("Combo1")->setCurrentIndex(entry);
+    started.find<QLineEdit>("Text1")->setText(out.path());
+    started.find<QPushButton>("PushButton2")->click();
+    QCOMPARE(started.dialogs.messages.size(), 1);
+    QCOMPARE(started.dialogs.messages.first().text, QStringLiteral("Done."));
+
+    for (const Sample &sample : kSamples) {
+        const QString name = sample.name.section(QLatin1Char('.'), 0, -2) + QStringLiteral(".wav");
+        const Wav wav = Wav::read(out.filePath(name));
+        QVERIFY2(wav.valid, qPrintable(name));
+        QCOMPARE(wav.effectiveFormat, format);
+        QCOMPARE(wav.bitsPerSample, bits);
+        QCOMPARE(wav.channels, sample.channels);
+        QCOMPARE(wav.sampleRate, sample.sampleRate);
+        // Three seconds of sound that is neither silent nor clipped.
+        QCOMPARE(wav.samples.size(), 3 * sample.sampleRate * sample.channels);
+        double peak = 0;
+        for (const double value : wav.samples) {
+            peak = std::max(peak, std::abs(value));
+        }
+        QVERIFY2(peak > 0.1 && peak < 0.99, qPrintable(name));
+    }
+}
+
+QTEST_MAIN(SamplesTest)
+#include "tst_samples.moc"
