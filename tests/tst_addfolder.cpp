@@ -175,6 +175,7 @@ private slots:
     void drops_data();
     void drops();
     void dragWithoutFilesRefused();
+    void startingPathsAddedAsDropped();
 };
 
 void AddFolderTest::attributes_data()
@@ -472,6 +473,19 @@ void AddFolderTest::dragWithoutFilesRefused()
     }
     QTest::qWait(20);
     QCOMPARE(list.rowCount(), 0);
+}
+
+void AddFolderTest::startingPathsAddedAsDropped()
+{
+    const Tree tree;
+    StartedForm started;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(tree.path("sub1"));
+    started.form->addStartingPaths({QStringLiteral("c.aif"), tree.path("Sub2"),
+                                    QStringLiteral("../~temp.aif")});
+    QDir::setCurrent(before);
+    QCOMPARE(rows(*started.find<FileListView>("ListView1")),
+             under(tree.root(), {"sub1/c.aif", "Sub2/e.Aif", "~temp.aif"}));
 }
 
 int main(int argc, char *argv[])

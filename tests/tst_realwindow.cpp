@@ -1,6 +1,8 @@
 // Starts the real program on the X server of the test run and talks to its window the way a
 // window manager would.
 #include <QElapsedTimer>
+#include <QImage>
+#include <QSet>
 #include <QProcess>
 #include <QTest>
 
@@ -87,6 +89,38 @@ void askToClose(xcb_connection_t *connection, xcb_window_t window)
     xcb_flush(connection);
 }
 
+// What the window shows, as the X server holds it.
+QImage grabWindow(xcb_connection_t *connection, xcb_window_t window)
+{
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry) {
+        return QImage();
+    }
+    const XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
+                      geometry->height, ~0u),
+        nullptr));
+    if (!image || image->depth != 24) {
+        return QImage();
+    }
+    return QImage(xcb_get_image_data(image.get()), geometry->width, geometry->height,
+                  QImage::Format_RGB32)
+        .copy();
+}
+
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return colours.size();
+}
+
 } // namespace
 
 class RealWindowTest : public QObject {
@@ -110,13 +144,26 @@ void RealWindowTest::windowOpensAndClosingEndsTheProgram()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(CORVANE_EXECUTABLE), {});
+    // Started the way "Open With" starts it: the samples folder and one file fill the list.
+    program.start(QStringLiteral(CORVANE_EXECUTABLE),
+                  {QStringLiteral(CORVANE_PROGRAM_FOLDER "/Samples"),
+                   QStringLiteral(CORVANE_PROGRAM_FOLDER "/Samples/Bell Chord.aiff")});
     QVERIFY(program.waitForStarted());
 
     xcb_window_t window = XCB_WINDOW_NONE;
     QTRY_VERIFY_WITH_TIMEOUT((window = findMappedWindow(connection.get(), root, program.processId(),
                                                         "Corvane")) != XCB_WINDOW_NONE,
                              20000);
+
+    // A painted window, not a blank one; kept as the README's picture when asked for.
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(shot = grabWindow(connection.get(), window)) > 8,
+                             10000);
+    QTest::qWait(500);
+    shot = grabWindow(connection.get(), window);
+    if (const QString path = qEnvironmentVariable("CORVANE_SCREENSHOT"); !path.isEmpty()) {
+        QVERIFY(shot.save(path));
+    }
 
     askToClose(connection.get(), window);
     QElapsedTimer closing;
