@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Corvane"));
 
     QtDialogs dialogs;
-    Form1 form(dialogs, programFolder());
+    Form1 form(dialogs, programFolder(QApplication::applicationDirPath()));
     dialogs.setOwner(&form);
     form.Form_Load();
     form.show();

@@ -481,8 +481,8 @@ void AddFolderTest::startingPathsAddedAsDropped()
     StartedForm started;
     const QString before = QDir::currentPath();
     QDir::setCurrent(tree.path("sub1"));
-    started.form->addStartingPaths({QStringLiteral("c.aif"), tree.path("Sub2"),
-                                    QStringLiteral("../~temp.aif")});
+    started.form->addStartingPaths(
+        {QStringLiteral("c.aif"), tree.path("Sub2"), QStringLiteral("../~temp.aif")});
     QDir::setCurrent(before);
     QCOMPARE(rows(*started.find<FileListView>("ListView1")),
              under(tree.root(), {"sub1/c.aif", "Sub2/e.Aif", "~temp.aif"}));

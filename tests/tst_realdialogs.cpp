@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -58,6 +59,58 @@ void typeIntoNextFileDialog(const QString &text, bool *typed, int attempt = 0)
     });
 }
 
+// Once the next file dialog is up, opens the folder in it, clicks each named file with Ctrl
+// held, as a user picks several files, and presses the accept button. Gives back what the
+// dialog itself says is chosen.
+void ctrlClickInNextFileDialog(const QString &folder, const QStringList &names, QStringList *chosen,
+                               int attempt = 0)
+{
+    QTimer::singleShot(50, [=] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (attempt < kAttempts) {
+                ctrlClickInNextFileDialog(folder, names, chosen, attempt + 1);
+            }
+            return;
+        }
+        if (attempt >= kAttempts) {
+            dialog->reject();
+            return;
+        }
+        if (QDir(dialog->directory()).absolutePath() != folder) {
+            dialog->setDirectory(folder);
+        }
+        auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        QList<QModelIndex> files;
+        for (const QString &name : names) {
+            const QModelIndexList found = view->model()->match(
+                view->rootIndex().isValid() ? view->model()->index(0, 0, view->rootIndex())
+                                            : QModelIndex(),
+                Qt::DisplayRole, name, 1, Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                files << found.first();
+            }
+        }
+        // The folder's contents arrive a little after it is opened.
+        if (files.size() != names.size()) {
+            ctrlClickInNextFileDialog(folder, names, chosen, attempt + 1);
+            return;
+        }
+        for (const QModelIndex &file : std::as_const(files)) {
+            view->scrollTo(file);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              view->visualRect(file).center());
+        }
+        *chosen = dialog->selectedFiles();
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        for (QAbstractButton *button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+}
+
 // The window as the program starts it, with the dialogs a user sees.
 struct RealForm {
     QtDialogs dialogs;
@@ -91,6 +144,8 @@ private slots:
 
     void typedFileBecomesRow();
     void typedFolderBecomesOutputFolder();
+    void typedPathsFromTwoFoldersKeepTheirFolders();
+    void ctrlClickPicksEveryFile();
 
 private:
     QTemporaryDir m_folder;
@@ -118,6 +173,50 @@ void RealDialogsTest::typedFolderBecomesOutputFolder()
     QCOMPARE(real.form.findChild<QLineEdit *>(QStringLiteral("Text1"))->text(),
              m_folder.path() + QLatin1Char('/'));
     QCOMPARE(TestSettings::read(QStringLiteral("LastFolderDot")), m_folder.path());
+}
+
+void RealDialogsTest::typedPathsFromTwoFoldersKeepTheirFolders()
+{
+    QDir(m_folder.path()).mkpath(QStringLiteral("d1"));
+    QDir(m_folder.path()).mkpath(QStringLiteral("d2/deeper"));
+    const QString first = m_folder.filePath(QStringLiteral("d1/a.aif"));
+    const QString second = m_folder.filePath(QStringLiteral("d2/deeper/b.aif"));
+    QFile(first).open(QIODevice::WriteOnly);
+    QFile(second).open(QIODevice::WriteOnly);
+
+    RealForm real;
+    QVERIFY(QTest::qWaitForWindowExposed(&real.form));
+    QVERIFY(real.answerDialogOf("PushButton1", QStringLiteral("\"%1\" \"%2\"").arg(first, second)));
+
+    const auto *list = real.form.findChild<FileListView *>(QStringLiteral("ListView1"));
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->rowText(1), first);
+    QCOMPARE(list->rowText(2), second);
+}
+
+void RealDialogsTest::ctrlClickPicksEveryFile()
+{
+    const QString folder = m_folder.filePath(QStringLiteral("picked"));
+    QDir().mkpath(folder);
+    const QStringList names{"c.aif", "a.aif", "b.aiff"};
+    for (const QString &name : names) {
+        QFile(folder + QLatin1Char('/') + name).open(QIODevice::WriteOnly);
+    }
+
+    RealForm real;
+    QVERIFY(QTest::qWaitForWindowExposed(&real.form));
+    QStringList chosen;
+    ctrlClickInNextFileDialog(folder, names, &chosen);
+    QTest::mouseClick(real.form.findChild<QPushButton *>(QStringLiteral("PushButton1")),
+                      Qt::LeftButton);
+
+    QCOMPARE(chosen.size(), 3);
+    const auto *list = real.form.findChild<FileListView *>(QStringLiteral("ListView1"));
+    QStringList rows;
+    for (int index = 1; index <= list->rowCount(); ++index) {
+        rows << list->rowText(index);
+    }
+    QCOMPARE(rows, chosen);
 }
 
 QTEST_MAIN(RealDialogsTest)

@@ -2,8 +2,8 @@
 // window manager would.
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSet>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -97,11 +97,11 @@ QImage grabWindow(xcb_connection_t *connection, xcb_window_t window)
     if (!geometry) {
         return QImage();
     }
-    const XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                      geometry->height, ~0u),
-        nullptr));
+    const XcbReply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          geometry->width, geometry->height, ~0u),
+                            nullptr));
     if (!image || image->depth != 24) {
         return QImage();
     }

@@ -1,6 +1,5 @@
 #include "defaultoutputfolder.h"
 
-#include "common/failure.h"
 #include "common/pathhelpers.h"
 
 #include <QDir>
@@ -8,9 +7,9 @@
 
 QString defaultOutputFolder()
 {
+    // Many homes have no desktop folder; the home itself then takes its place.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty()) {
-        throw Failure(QStringLiteral("The desktop folder cannot be found."), 5);
-    }
-    return QDir::toNativeSeparators(desktop) + separator();
+    const QString folder =
+        !desktop.isEmpty() && QDir(desktop).exists() ? desktop : QDir::homePath();
+    return QDir::toNativeSeparators(folder) + separator();
 }

@@ -2,5 +2,6 @@
 
 #include <QString>
 
-// The user's desktop folder with a trailing separator; fails when the desktop cannot be found.
+// The user's desktop folder with a trailing separator, or the home folder when there is no
+// desktop folder.
 QString defaultOutputFolder();

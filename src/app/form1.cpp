@@ -4,6 +4,7 @@
 #include "buildsettings.h"
 #include "cursorfile.h"
 #include "defaultoutputfolder.h"
+#include "dialogs.h"
 #include "errortrap.h"
 #include "pointerstates.h"
 #include "progressbar.h"
@@ -78,6 +79,9 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite, UrlOp
     , m_makerSite(std::move(makerSite))
     , m_pointer(new PointerStates(*this))
 {
+    SettingsStore::beginRun([this](const QString &problem) {
+        m_dialogs.message(applicationTitle(kProductName), problem, Dialogs::Icon::None);
+    });
     setObjectName(QStringLiteral("Form1"));
     setFont(arialBold(9));
     setBackground(*this, Qt::white);
@@ -115,7 +119,10 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite, UrlOp
     centreOnScreen();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    SettingsStore::endRun();
+}
 
 void Form1::Form_Load()
 {

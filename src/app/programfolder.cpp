@@ -1,14 +1,16 @@
 #include "programfolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-QString programFolder()
+QString programFolder(const QString &executableFolder)
 {
-    const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (QFileInfo::exists(executableFolder + QStringLiteral("/HAND-M.CUR"))) {
-        return executableFolder;
+    // A build tree or a portable copy keeps its data beside the program; any one of the data
+    // files tells, since a copy may lack some of them.
+    for (const char *dataFile : {"HAND-M.CUR", "drag.ico", "x/o.cjs", "Samples"}) {
+        if (QFileInfo::exists(executableFolder + QLatin1Char('/') + QLatin1String(dataFile))) {
+            return executableFolder;
+        }
     }
     return QDir::cleanPath(executableFolder + QStringLiteral("/../share/corvane"));
 }

@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// The folder that holds the program's own data files (pointers, skin, samples): beside the
-// executable in a build tree or a portable copy, else the installed share/corvane.
-QString programFolder();
+// The folder that holds the program's own data files (pointers, skin, samples): the
+// executable's own folder in a build tree or a portable copy, else the installed share/corvane.
+QString programFolder(const QString &executableFolder);

@@ -11,16 +11,31 @@
 
 namespace {
 
+// The folder that holds every one of the files, however deep.
+QString commonFolder(const QStringList &files)
+{
+    QString folder = QFileInfo(files.first()).absolutePath();
+    for (const QString &file : files) {
+        while (!QDir(folder).isRoot() &&
+               !QFileInfo(file).absoluteFilePath().startsWith(folder + QLatin1Char('/'))) {
+            folder = QFileInfo(folder).absolutePath();
+        }
+    }
+    return folder;
+}
+
 // The selection as the open-file buffer holds it: one path, or the folder and the names
-// separated by NUL characters, followed by a closing NUL pair.
+// separated by NUL characters. Paths typed into the dialog may come from several folders: the
+// folder is then the one they share, and each name is the path below it.
 QString selectionBuffer(const QStringList &files)
 {
     if (files.size() == 1) {
         return QDir::toNativeSeparators(files.first());
     }
-    QStringList parts{QDir::toNativeSeparators(QFileInfo(files.first()).absolutePath())};
+    const QDir folder(commonFolder(files));
+    QStringList parts{QDir::toNativeSeparators(folder.path())};
     for (const QString &file : files) {
-        parts << QFileInfo(file).fileName();
+        parts << QDir::toNativeSeparators(folder.relativeFilePath(file));
     }
     return parts.join(QChar(0));
 }

@@ -2,9 +2,20 @@
 
 #include <QString>
 
-// The per-user store: one application name and one section hold every key, all values are text.
+#include <functional>
+
+// The per-user store: one application name and one section hold every key, all values are
+// text. The file is read once per run of the program. A file that cannot be written does not
+// stop the program: every value still works for this run, and the problem is told once.
 class SettingsStore final {
 public:
+    using Reporter = std::function<void(const QString &message)>;
+
+    // A run of the program begins: the file is read afresh. A damaged file is kept aside as
+    // "<file>.damaged" and the defaults are used; the first problem of the run goes to reporter.
+    static void beginRun(Reporter reporter);
+    static void endRun();
+
     static QString readSetting(const QString &key, const QString &defaultValue);
     static void writeSetting(const QString &key, const QString &value);
 };

@@ -24,10 +24,12 @@ OutputOptions::OutputOptions(const Controls &controls, Dialogs &dialogs, QObject
     m_saveOptions->addButton(m_controls.option1);
     m_saveOptions->addButton(m_controls.option2);
 
-    // Only the user's own actions arrive here; the program's changes call the handlers directly.
+    // The program's own changes call the handlers directly, so that a failure counts against
+    // the step that made the change. The folder box is stored whatever changes it: typing,
+    // pasting, or another program.
     connect(m_controls.combo1, &QComboBox::activated, this,
             [this] { untrapped(m_dialogs, [this] { Combo1_Click(); }); });
-    connect(m_controls.text1, &QLineEdit::textEdited, this,
+    connect(m_controls.text1, &QLineEdit::textChanged, this,
             [this] { untrapped(m_dialogs, [this] { Text1_Change(); }); });
     connect(m_controls.option1, &QRadioButton::clicked, this,
             [this] { untrapped(m_dialogs, [this] { Option1_Click(); }); });

@@ -1,0 +1,226 @@
+// The settings file when it cannot be written or is damaged, and the folders the program picks
+// for itself. Runs as an unprivileged user, so that file modes apply.
+#include "aiff.h"
+#include "app/defaultoutputfolder.h"
+#include "app/programfolder.h"
+#include "filelist/filelistview.h"
+#include "startedform.h"
+#include "testsettings.h"
+#include "unprivileged.h"
+#include "wav.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString settingsFile()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Tessarine/Tessarine.conf");
+}
+
+QString settingsFolder()
+{
+    return QFileInfo(settingsFile()).absolutePath();
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString cannotSave(const QString &reason)
+{
+    return QStringLiteral("Corvane cannot save your choices in %1: %2. It works as usual, but "
+                          "will not remember them.")
+        .arg(settingsFile(), reason);
+}
+
+} // namespace
+
+class SettingsStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void unwritableSettingsStillWork_data();
+    void unwritableSettingsStillWork();
+    void damagedFileIsKeptAside();
+    void folderBoxStoredWhateverChangesIt();
+    void programFolder_data();
+    void programFolder();
+    void defaultOutputFolderWithoutDesktop();
+};
+
+void SettingsStoreTest::init()
+{
+    QFile::setPermissions(settingsFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner);
+    TestSettings::clear();
+}
+
+void SettingsStoreTest::cleanup()
+{
+    init();
+}
+
+void SettingsStoreTest::unwritableSettingsStillWork_data()
+{
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void SettingsStoreTest::unwritableSettingsStillWork()
+{
+    QFETCH(bool, folderReadOnly);
+    QVERIFY2(isUnprivileged(), "runs as a user that file modes apply to");
+    QTemporaryDir work;
+    const QString stored = work.filePath(QStringLiteral("stored"));
+    QDir().mkpath(stored);
+    TestSettings::write({{"Combo1", "3"},
+                         {"kbps", "24-bit PCM"},
+                         {"Output Folder", stored + QLatin1Char('/')},
+                         {"Option1", "True"},
+                         {"Option2", "False"},
+                         {"Extension", "aif"}});
+    const QByteArray before = contents(settingsFile());
+    if (folderReadOnly) {
+        QFile::setPermissions(settingsFolder(), QFile::ReadOwner | QFile::ExeOwner);
+    } else {
+        QFile::setPermissions(settingsFile(), QFile::ReadOwner);
+    }
+
+    StartedForm started;
+    QCOMPARE(started.find<QComboBox>("Combo1")->currentIndex(), 3);
+    QCOMPARE(started.find<QLineEdit>("Text1")->text(), stored + QLatin1Char('/'));
+    QVERIFY(started.find<QRadioButton>("Option1")->isChecked());
+    QVERIFY(started.find<QPushButton>("PushButton7")->isEnabled());
+
+    // "..." still opens the picker, and typing a folder still takes.
+    const QString picked = work.filePath(QStringLiteral("picked"));
+    started.dialogs.folderAnswers << picked;
+    started.find<QPushButton>("PushButton7")->click();
+    QCOMPARE(started.dialogs.folderRequests.size(), 1);
+    QCOMPARE(started.find<QLineEdit>("Text1")->text(), picked + QLatin1Char('/'));
+    const QString typed = work.filePath(QStringLiteral("typed"));
+    QDir().mkpath(typed);
+    auto *text1 = started.find<QLineEdit>("Text1");
+    text1->clear();
+    QTest::keyClicks(text1, typed);
+    QCOMPARE(text1->text(), typed);
+
+    // The run goes where the user typed.
+    const QString source = work.filePath(QStringLiteral("tone.aif"));
+    Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400).write(source);
+    started.find<FileListView>("ListView1")->addListRow(source);
+    started.find<QPushButton>("PushButton2")->click();
+    const Wav wav = Wav::read(typed + QStringLiteral("/tone.wav"));
+    QVERIFY(wav.valid);
+    QCOMPARE(wav.bitsPerSample, 24);
+
+    QCOMPARE(started.dialogs.messages.size(), 2);
+    QCOMPARE(started.dialogs.messages.at(0).title, QStringLiteral("Corvane"));
+    QCOMPARE(started.dialogs.messages.at(0).text, cannotSave(QStringLiteral("Permission denied")));
+    QCOMPARE(started.dialogs.messages.at(1).text, QStringLiteral("Done."));
+    QCOMPARE(contents(settingsFile()), before);
+}
+
+void SettingsStoreTest::damagedFileIsKeptAside()
+{
+    QByteArray damage;
+    for (int i = 0; i < 600; ++i) {
+        damage.append(char((i * 7919 + 13) % 256));
+    }
+    writeFile(settingsFile(), damage);
+    QFile::remove(settingsFile() + QStringLiteral(".damaged"));
+
+    StartedForm started;
+    QCOMPARE(started.dialogs.messages.size(), 1);
+    QCOMPARE(started.dialogs.messages.first().text,
+             QStringLiteral("Corvane's settings file %1 was damaged, so it starts with its usual "
+                            "choices. The damaged file is kept as %1.damaged.")
+                 .arg(settingsFile()));
+    QCOMPARE(contents(settingsFile() + QStringLiteral(".damaged")), damage);
+    QCOMPARE(started.find<QComboBox>("Combo1")->currentIndex(), 1);
+    QVERIFY(started.find<QRadioButton>("Option1")->isChecked());
+    QCOMPARE(TestSettings::read(QStringLiteral("Combo1")), QStringLiteral("1"));
+}
+
+void SettingsStoreTest::folderBoxStoredWhateverChangesIt()
+{
+    StartedForm started;
+    started.find<QLineEdit>("Text1")->setText(QStringLiteral("/set/from/outside"));
+    QCOMPARE(TestSettings::read(QStringLiteral("Output Folder")),
+             QStringLiteral("/set/from/outside"));
+    started.find<QLineEdit>("Text1")->insert(QStringLiteral("/pasted"));
+    QCOMPARE(TestSettings::read(QStringLiteral("Output Folder")),
+             QStringLiteral("/set/from/outside/pasted"));
+}
+
+void SettingsStoreTest::programFolder_data()
+{
+    QTest::addColumn<QString>("dataFile");
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("pointer") << "HAND-M.CUR" << true;
+    QTest::newRow("skin only") << "x/o.cjs" << true;
+    QTest::newRow("drag pointer only") << "drag.ico" << true;
+    QTest::newRow("samples only") << "Samples/a.aif" << true;
+    QTest::newRow("nothing") << "" << false;
+}
+
+void SettingsStoreTest::programFolder()
+{
+    QFETCH(QString, dataFile);
+    QFETCH(bool, beside);
+    QTemporaryDir install;
+    const QString bin = install.filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    if (!dataFile.isEmpty()) {
+        writeFile(bin + QLatin1Char('/') + dataFile, "x");
+    }
+    QCOMPARE(::programFolder(bin),
+             beside ? bin : install.filePath(QStringLiteral("share/corvane")));
+}
+
+void SettingsStoreTest::defaultOutputFolderWithoutDesktop()
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const QString withoutDesktop = defaultOutputFolder();
+    QDir().mkpath(home.filePath(QStringLiteral("Desktop")));
+    const QString withDesktop = defaultOutputFolder();
+    qputenv("HOME", savedHome);
+    QCOMPARE(withoutDesktop, home.path() + QLatin1Char('/'));
+    QCOMPARE(withDesktop, home.filePath(QStringLiteral("Desktop/")));
+}
+
+int main(int argc, char *argv[])
+{
+    runUnprivileged(argv);
+    QApplication application(argc, argv);
+    SettingsStoreTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingsstore.moc"
