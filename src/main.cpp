@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "app/programfolder.h"
 #include "app/qtdialogs.h"
+#include "common/terminationsignals.h"
 
 #include <QApplication>
 
@@ -21,6 +22,13 @@ int main(int argc, char *argv[])
     QtDialogs dialogs;
     Form1 form(dialogs, programFolder(QApplication::applicationDirPath()));
     dialogs.setOwner(&form);
+    // A logout, `kill` or Ctrl+C ends the program as closing its window does: the converter
+    // stopped and its unfinished result removed. Boxes still open are left too.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &form, [&form] {
+        form.close();
+        QCoreApplication::exit(0);
+    });
     form.Form_Load();
     form.show();
     // Files and folders handed over by the desktop; Qt has already taken its own options out.

@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -120,6 +123,10 @@ private slots:
     void sharedDestinationAndReadOnlyResultAreReplaced();
     void badInputsAreNamedAndLeaveNothing();
     void wavSourceIsNeverOverwritten();
+    void destinationInTheWay_data();
+    void destinationInTheWay();
+    void fullDiskIsNamed();
+    void folderRemovedMidRunIsNamed();
 };
 
 void ConversionTest::everyFormatKeepsTheSamples_data()
@@ -344,6 +351,98 @@ void ConversionTest::wavSourceIsNeverOverwritten()
     QVERIFY2(message.startsWith(QStringLiteral("Done.\n\n1 file was not converted:\n") + wav),
              qPrintable(message));
     QCOMPARE(digest(wav), original);
+}
+
+void ConversionTest::destinationInTheWay_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("destination is a folder") << "x.wav"
+                                             << "Is a directory";
+    // FFmpeg asks whether to overwrite an existing output; with its input closed it says no
+    // at once instead of waiting for an answer for ever.
+    QTest::newRow("unfinished result is a folder") << ".x.wav.part"
+                                                   << "Not overwriting";
+}
+
+void ConversionTest::destinationInTheWay()
+{
+    QFETCH(QString, folderName);
+    QFETCH(QString, reason);
+    Converter converter;
+    Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 200).write(converter.path(QStringLiteral("x.aif")));
+    converter.list->addListRow(converter.path(QStringLiteral("x.aif")));
+    const QString out = converter.path(QStringLiteral("out"));
+    converter.saveTo(out);
+    QVERIFY(QDir(out).mkpath(folderName + QStringLiteral("/inside")));
+
+    const QString message = converter.run();
+    QVERIFY2(message.startsWith(QStringLiteral("Done.\n\n1 file was not converted:\n") +
+                                converter.path(QStringLiteral("x.aif")) + QStringLiteral(": ")),
+             qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(QFileInfo(out + QLatin1Char('/') + folderName + QStringLiteral("/inside")).isDir());
+}
+
+void ConversionTest::fullDiskIsNamed()
+{
+    Converter converter;
+    const QString small = converter.path(QStringLiteral("small"));
+    QDir().mkpath(small);
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=64k"), QStringLiteral("tmpfs"), small});
+    if (!mount.waitForFinished() || mount.exitCode() != 0) {
+        QSKIP("a small file system cannot be mounted here (needs root and a mount namespace)");
+    }
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {small}); });
+    const QString keep = small + QStringLiteral("/x.wav");
+    {
+        QFile older(keep);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("an older result");
+    }
+    Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 44100)
+        .write(converter.path(QStringLiteral("x.aif")));
+    converter.list->addListRow(converter.path(QStringLiteral("x.aif")));
+    converter.saveTo(small);
+
+    const QString message = converter.run();
+    QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("damaged")), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral(".part")));
+    QFile older(keep);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("an older result"));
+    QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{"x.wav"});
+}
+
+void ConversionTest::folderRemovedMidRunIsNamed()
+{
+    Converter converter;
+    const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400);
+    for (const char *name : {"a.aif", "b.aif"}) {
+        tone.write(converter.path(QString::fromLatin1(name)));
+        converter.list->addListRow(converter.path(QString::fromLatin1(name)));
+    }
+    const QString out = converter.path(QStringLiteral("out"));
+    converter.saveTo(out);
+    // The folder goes as soon as the first result is in it.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (QFile::exists(out + QStringLiteral("/a.wav"))) {
+            QDir(out).removeRecursively();
+            watch.stop();
+        }
+    });
+    watch.start(1);
+
+    const QString message = converter.run();
+    QVERIFY2(message.contains(converter.path(QStringLiteral("b.aif")) + QStringLiteral(": ")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("No such file or directory")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("damaged")), qPrintable(message));
 }
 
 QTEST_MAIN(ConversionTest)

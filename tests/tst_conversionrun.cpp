@@ -1,5 +1,7 @@
 // The run itself, with a stand-in converter so that timing and order are in the test's hands.
 #include "app/progressbar.h"
+#include "common/terminationsignals.h"
+#include "convert/converterarguments.h"
 #include "fakeconverter.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
@@ -14,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QProcess>
+
 #include <csignal>
 
 namespace {
@@ -21,7 +25,7 @@ namespace {
 // A converter that logs its input, takes a moment, and writes a small valid WAV.
 QString slowCopyingConverter(const QString &wav, double seconds)
 {
-    return QStringLiteral("printf '%s\\n' \"$5\" >> \"$LOG\"\nsleep %1\ncp '%2' \"${10#file:}\"")
+    return QStringLiteral("printf '%s\\n' \"$IN\" >> \"$LOG\"\nsleep %1\ncp '%2' \"$OUT\"")
         .arg(seconds)
         .arg(wav);
 }
@@ -99,6 +103,17 @@ private slots:
     void closingBeforeFirstConverterStartsNone();
     void preconditions_data();
     void preconditions();
+    void converterArgumentsKeepNamesToThemselves();
+    void failuresNamedAndCapped_data();
+    void failuresNamedAndCapped();
+    void listedFileNeverReplaced_data();
+    void listedFileNeverReplaced();
+    void resultReplacedOnlyWhenWhole();
+    void killedConverterLeavesNoResult();
+    void endedProgramLeavesNoConverter_data();
+    void endedProgramLeavesNoConverter();
+    void childRun();
+    void waitingCountsTenthsOfASecond();
 };
 
 void ConversionRunTest::progressPerRowAndResetAfter()
@@ -181,20 +196,19 @@ void ConversionRunTest::rowsReorderedDuringRunAreConvertedInNewOrder()
 
     QCOMPARE(run.list->rowCount(), 3);
     QCOMPARE(converter.logLines(),
-             QStringList({"file:" + run.file("a.aif"), "file:" + run.file("c.aif"),
-                          "file:" + run.file("b.aif")}));
+             QStringList({run.file("a.aif"), run.file("c.aif"), run.file("b.aif")}));
 }
 
 void ConversionRunTest::closingDuringRunStopsConverterAndRemovesOutput()
 {
     Run run;
-    FakeConverter converter(QStringLiteral(
-        "echo $$ > \"$LOG\"\nprintf 'RIFF partial' > \"${10#file:}\"\nexec sleep 60"));
+    FakeConverter converter(
+        QStringLiteral("echo $$ > \"$LOG\"\nprintf 'RIFF partial' > \"$OUT\"\nexec sleep 60"));
     run.addRows({"a.aif", "b.aif"});
 
     QElapsedTimer sinceClose;
     QTimer::singleShot(400, this, [&] {
-        QTRY_VERIFY(QFile::exists(run.file(QStringLiteral("a.wav"))));
+        QTRY_VERIFY(QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
         sinceClose.start();
         run.started.form->close();
     });
@@ -205,6 +219,7 @@ void ConversionRunTest::closingDuringRunStopsConverterAndRemovesOutput()
     QCOMPARE(pids.size(), 1);
     QVERIFY2(::kill(pids.first().toInt(), 0) != 0, "the converter process is gone");
     QVERIFY(!QFile::exists(run.file(QStringLiteral("a.wav"))));
+    QVERIFY(!QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
     QVERIFY(!QFile::exists(run.file(QStringLiteral("b.wav"))));
     QVERIFY(run.messages().isEmpty());
 }
@@ -289,6 +304,301 @@ void ConversionRunTest::preconditions()
     QCOMPARE(run.bar->value(), 0);
     QCOMPARE(run.bar->text(), QStringLiteral("Progress Bar"));
     QCOMPARE(run.started.form->cursor().shape(), Qt::ArrowCursor);
+}
+
+void ConversionRunTest::converterArgumentsKeepNamesToThemselves()
+{
+    QCOMPARE(converterArguments(QStringLiteral("-y.aif"), QStringLiteral("pcm_s16le"),
+                                QStringLiteral("/out/.-y.wav.part")),
+             QStringList({"-hide_banner", "-loglevel", "error", "-i", "file:-y.aif", "-acodec",
+                          "pcm_s16le", "-rf64", "auto", "-f", "wav", "file:/out/.-y.wav.part"}));
+}
+
+void ConversionRunTest::failuresNamedAndCapped_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("namedInText");
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("twenty") << 20 << 20;
+    QTest::newRow("twenty-one") << 21 << 20;
+    QTest::newRow("twenty-five") << 25 << 20;
+}
+
+void ConversionRunTest::failuresNamedAndCapped()
+{
+    QFETCH(int, failures);
+    QFETCH(int, namedInText);
+    Run run;
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    // Files whose names begin with "bad" fail, each with its own reason.
+    FakeConverter converter(
+        QStringLiteral("case \"$IN\" in */bad*) echo \"cannot read $(basename \"$IN\")\" >&2; "
+                       "exit 1;; esac\ncp '%1' \"$OUT\"")
+            .arg(run.file(QStringLiteral("small.wav.src"))));
+    QStringList names;
+    for (int i = 0; i < failures; ++i) {
+        names << QStringLiteral("bad%1.aif").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    run.addRows(names + QStringList{"good.aif"});
+    run.start();
+
+    // A second run starts with a clean slate: its own failures only.
+    const FakeDialogs::Shown first = run.started.dialogs.messages.first();
+    run.list->clear();
+    run.addRows({"good.aif"});
+    run.start();
+    QCOMPARE(run.started.dialogs.messages.size(), 2);
+    QCOMPARE(run.started.dialogs.messages.at(1).text, QStringLiteral("Done."));
+
+    if (failures == 0) {
+        QCOMPARE(first.text, QStringLiteral("Done."));
+        return;
+    }
+    QStringList expected;
+    for (const QString &name : std::as_const(names)) {
+        expected << run.file(name) + QStringLiteral(": cannot read ") + name;
+    }
+    const QStringList lines = first.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 3),
+             QStringList({"Done.", "",
+                          failures == 1
+                              ? QStringLiteral("1 file was not converted:")
+                              : QStringLiteral("%1 files were not converted:").arg(failures)}));
+    QCOMPARE(lines.mid(3, namedInText), expected.mid(0, namedInText));
+    if (failures > namedInText) {
+        QCOMPARE(lines.mid(3 + namedInText),
+                 QStringList{QStringLiteral("... and %1 more (all of them are under Show Details).")
+                                 .arg(failures - namedInText)});
+    } else {
+        QCOMPARE(lines.size(), 3 + namedInText);
+    }
+    QCOMPARE(first.details, expected.join(QLatin1Char('\n')));
+    QVERIFY(QFile::exists(run.file(QStringLiteral("good.wav"))));
+}
+
+void ConversionRunTest::listedFileNeverReplaced_data()
+{
+    QTest::addColumn<bool>("wavFirst");
+    QTest::addColumn<bool>("besideSource");
+    QTest::addColumn<QString>("outputFolder");
+    QTest::newRow("wav first, to folder") << true << false << "songs";
+    QTest::newRow("aiff first, to folder") << false << false << "songs";
+    QTest::newRow("wav first, beside source") << true << true << "";
+    QTest::newRow("aiff first, beside source") << false << true << "";
+    QTest::newRow("folder typed with ./") << true << false << "songs/./";
+    QTest::newRow("folder typed with ..") << false << false << "songs/../songs";
+    QTest::newRow("folder reached through a link") << true << false << "link";
+}
+
+void ConversionRunTest::listedFileNeverReplaced()
+{
+    QFETCH(bool, wavFirst);
+    QFETCH(bool, besideSource);
+    QFETCH(QString, outputFolder);
+    Run run;
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+    QDir(run.folder.path()).mkpath(QStringLiteral("songs"));
+    QFile::link(run.file(QStringLiteral("songs")), run.file(QStringLiteral("link")));
+    const QString wav = run.file(QStringLiteral("songs/take.wav"));
+    const QString aiff = run.file(QStringLiteral("songs/take.aif"));
+    {
+        QFile file(wav);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own recording");
+        QFile(aiff).open(QIODevice::WriteOnly);
+    }
+    run.list->addListRow(wavFirst ? wav : aiff);
+    run.list->addListRow(wavFirst ? aiff : wav);
+    if (besideSource) {
+        QTest::mouseClick(run.started.find<QRadioButton>("Option2"), Qt::LeftButton);
+    } else {
+        run.started.find<QLineEdit>("Text1")->setText(run.file(outputFolder));
+    }
+    run.start();
+
+    QFile file(wav);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's own recording"));
+    const QString message = run.messages().value(0);
+    QVERIFY2(message.contains(aiff + QStringLiteral(": the result would replace ") + wav +
+                              QStringLiteral(", which is in the list, so it was left alone")),
+             qPrintable(message));
+    QVERIFY2(message.contains(wav + QStringLiteral(": the result would replace the file itself")),
+             qPrintable(message));
+    QVERIFY(converter.logLines().isEmpty());
+}
+
+void ConversionRunTest::resultReplacedOnlyWhenWhole()
+{
+    Run run;
+    const QString result = run.file(QStringLiteral("a.wav"));
+    writeSmallWav(run.file(QStringLiteral("first.src")));
+    run.addRows({"a.aif"});
+    {
+        FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("first.src")), 0));
+        run.start();
+    }
+    QFile::setPermissions(result, QFileDevice::ReadOwner);
+    QFile first(result);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = first.readAll();
+    first.close();
+
+    // Fails half way: a part written, then an error.
+    {
+        FakeConverter converter(
+            QStringLiteral("printf 'RIFF' > \"$OUT\"\necho 'disk trouble' >&2\nexit 1"));
+        run.start();
+    }
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), firstBytes);
+    first.close();
+    QVERIFY2(run.messages().last().contains(QStringLiteral(": disk trouble")),
+             qPrintable(run.messages().last()));
+    QVERIFY(!QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
+
+    // Exits well but leaves only a header: not a result either.
+    {
+        FakeConverter converter(QStringLiteral("head -c 44 '%1' > \"$OUT\"")
+                                    .arg(run.file(QStringLiteral("first.src"))));
+        run.start();
+    }
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), firstBytes);
+    first.close();
+
+    // A whole new result replaces the older, read-only one.
+    writeSmallWav(run.file(QStringLiteral("second.src")));
+    {
+        QFile second(run.file(QStringLiteral("second.src")));
+        QVERIFY(second.open(QIODevice::Append));
+        second.write("more");
+    }
+    {
+        FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("second.src")), 0));
+        run.start();
+    }
+    QCOMPARE(run.messages().last(), QStringLiteral("Done."));
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll().size(), firstBytes.size() + 4);
+}
+
+void ConversionRunTest::killedConverterLeavesNoResult()
+{
+    Run run;
+    FakeConverter converter(
+        QStringLiteral("echo $$ > \"$LOG\"\nprintf 'RIFF partial' > \"$OUT\"\nexec sleep 60"));
+    run.addRows({"a.aif"});
+    QTimer::singleShot(200, this, [&] {
+        QTRY_COMPARE(converter.logLines().size(), 1);
+        ::kill(converter.logLines().first().toInt(), SIGKILL);
+    });
+    run.start();
+    QVERIFY(!QFile::exists(run.file(QStringLiteral("a.wav"))));
+    QVERIFY(!QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
+    QVERIFY2(run.messages().value(0).contains(run.file(QStringLiteral("a.aif")) +
+                                              QStringLiteral(": the converter stopped")),
+             qPrintable(run.messages().value(0)));
+}
+
+namespace {
+
+bool isRunning(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // The state follows the name in parentheses; a zombie has ended.
+    const QByteArray stat = status.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+} // namespace
+
+void ConversionRunTest::endedProgramLeavesNoConverter_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("cleansUp");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << true;
+    QTest::newRow("SIGINT") << int(SIGINT) << true;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << true;
+    QTest::newRow("SIGKILL") << int(SIGKILL) << false;
+}
+
+void ConversionRunTest::endedProgramLeavesNoConverter()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, cleansUp);
+    QTemporaryDir folder;
+    QDir(folder.path()).mkpath(QStringLiteral("out"));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANE_CHILD_RUN"), folder.path());
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childRun")});
+    QVERIFY(program.waitForStarted());
+
+    const QString pidFile = folder.filePath(QStringLiteral("converter.pid"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("out/.a.wav.part"))),
+                             20000);
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const qint64 converterPid = pid.readAll().trimmed().toLongLong();
+    QVERIFY(isRunning(converterPid));
+
+    ::kill(program.processId(), signal);
+    QVERIFY(program.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(converterPid), 5000);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("out/a.wav"))));
+    if (cleansUp) {
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("out/.a.wav.part"))));
+    }
+}
+
+// Not a test of its own: the program that endedProgramLeavesNoConverter ends.
+void ConversionRunTest::childRun()
+{
+    const QString folder = qEnvironmentVariable("CORVANE_CHILD_RUN");
+    if (folder.isEmpty()) {
+        QSKIP("runs only as the child of endedProgramLeavesNoConverter");
+    }
+    FakeConverter converter(QStringLiteral("echo $$ > '%1/converter.pid'\nprintf 'RIFF "
+                                           "partial' > \"$OUT\"\nexec sleep 60")
+                                .arg(folder));
+    StartedForm started;
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::terminationRequested, started.form.get(), [&] {
+        started.form->close();
+        QCoreApplication::exit(0);
+    });
+    QFile(folder + QStringLiteral("/a.aif")).open(QIODevice::WriteOnly);
+    started.find<FileListView>("ListView1")->addListRow(folder + QStringLiteral("/a.aif"));
+    started.find<QLineEdit>("Text1")->setText(folder + QStringLiteral("/out"));
+    started.form->show();
+    started.find<QPushButton>("PushButton2")->click();
+}
+
+void ConversionRunTest::waitingCountsTenthsOfASecond()
+{
+    // The window's own tick, as the program uses it: the waiting text shows after about five
+    // seconds and counts about ten a second.
+    Run run;
+    FakeConverter converter(QStringLiteral("exec sleep 8"));
+    run.addRows({"a.aif"});
+    QString seen;
+    QTimer::singleShot(7000, this, [&] { seen = run.bar->text(); });
+    run.start();
+    QVERIFY2(seen.startsWith(QStringLiteral("Processing: a.aif, Please wait.. ")),
+             qPrintable(seen));
+    const int count = seen.section(QLatin1Char(' '), -1).toInt();
+    // About 20 after seven seconds; a busy machine delays ticks, never adds them.
+    QVERIFY2(count >= 5 && count <= 25, qPrintable(seen));
 }
 
 QTEST_MAIN(ConversionRunTest)

@@ -12,6 +12,9 @@ public:
 
     // A modal box with an OK button only.
     virtual void message(const QString &title, const QString &text, Icon icon) = 0;
+    // The same box, no icon, with a longer text the user may open, select and copy.
+    virtual void messageWithDetails(const QString &title, const QString &text,
+                                    const QString &details) = 0;
 
     // A modal box with Yes and No buttons and no icon: true for Yes.
     virtual bool question(const QString &title, const QString &text) = 0;

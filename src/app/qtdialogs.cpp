@@ -63,6 +63,16 @@ void QtDialogs::message(const QString &title, const QString &text, Icon icon)
     box.exec();
 }
 
+void QtDialogs::messageWithDetails(const QString &title, const QString &text,
+                                   const QString &details)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, shownText(text), QMessageBox::Ok, m_owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.setDetailedText(details);
+    box.exec();
+}
+
 bool QtDialogs::question(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, title, shownText(text), QMessageBox::Yes | QMessageBox::No,

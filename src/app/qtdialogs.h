@@ -11,6 +11,8 @@ public:
     void setOwner(QWidget *owner);
 
     void message(const QString &title, const QString &text, Icon icon) override;
+    void messageWithDetails(const QString &title, const QString &text,
+                            const QString &details) override;
     bool question(const QString &title, const QString &text) override;
     QString input(const QString &title, const QString &prompt,
                   const QString &defaultAnswer) override;

@@ -11,11 +11,12 @@
 #include "app/errortrap.h"
 #include "app/pointerstates.h"
 #include "app/progressbar.h"
+#include "common/fileattributes.h"
 #include "common/pathhelpers.h"
+#include "common/replacefile.h"
 #include "filelist/filelistview.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -26,12 +27,12 @@ const QString kLocation = QStringLiteral("in Pellamor2021/08/31.Form1.PushButton
 constexpr int kHiddenWindow = 0;
 constexpr int kFailuresListed = 20;
 
-bool isSameFile(const QString &source, const QString &destination)
+// Where the converter writes until its result has been checked: hidden, beside the destination,
+// so that putting it in place is one rename on the same disk.
+QString partialNameFor(const QString &destination)
 {
-    const QFileInfo sourceInfo(source);
-    const QFileInfo destinationInfo(destination);
-    return sourceInfo.exists() && destinationInfo.exists() &&
-           sourceInfo.canonicalFilePath() == destinationInfo.canonicalFilePath();
+    return folderPart(destination) + QLatin1Char('.') + fileNamePart(destination) +
+           QStringLiteral(".part");
 }
 
 QString failureReason(const ProcessOutcome &outcome, const QString &source)
@@ -50,7 +51,10 @@ QString failureReason(const ProcessOutcome &outcome, const QString &source)
     if (!line.isEmpty()) {
         return line;
     }
-    return QStringLiteral("the converter failed with exit code %1").arg(outcome.exitCode);
+    if (outcome.exitCode != 0) {
+        return QStringLiteral("the converter failed with exit code %1").arg(outcome.exitCode);
+    }
+    return QStringLiteral("the converter wrote no audio (the file holds no sound, or is damaged)");
 }
 
 } // namespace
@@ -61,6 +65,7 @@ ConversionRun::ConversionRun(const Controls &controls, Dialogs &dialogs,
     , m_controls(controls)
     , m_dialogs(dialogs)
     , m_runner(new ProcessRunner(tickInterval, this))
+    , m_listedFiles(controls.list)
 {
 }
 
@@ -94,6 +99,16 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
         });
         return finish();
     }
+    // A stored format that was not a number leaves the list without a choice: said once here,
+    // rather than once for every file by the converter.
+    if (getWAVFormat(m_controls.options.formatEntry()).isEmpty()) {
+        m_dialogs.message(applicationTitle,
+                          QStringLiteral("No output format is chosen, so nothing was converted."
+                                         "\r\rPlease pick one under \"Output WAV Format\" and "
+                                         "try again."),
+                          Dialogs::Icon::None);
+        return finish();
+    }
     trap.step(108, [&] { m_controls.pointer.showBusy(); });
 
     // The system's FFmpeg, looked up afresh for every run.
@@ -123,7 +138,7 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     trap.step(154, [&] { m_controls.pointer.showDefault(); });
     trap.step(156, [&] { m_controls.bar.setValue(0); });
     trap.step(158, [&] { m_controls.bar.setText(QStringLiteral("Progress Bar")); });
-    trap.step(160, [&] { m_dialogs.message(applicationTitle, doneText(), Dialogs::Icon::None); });
+    trap.step(160, [&] { showDone(applicationTitle); });
     finish();
 }
 
@@ -155,12 +170,13 @@ void ConversionRun::convertRow(int index, const QString &converter)
                                        m_controls.options.saveBesideSource(),
                                        m_controls.options.outputFolder(), m_destination);
     });
-    if (isSameFile(source, m_destination)) {
-        recordFailure(source, QStringLiteral("the result would replace the file itself, so it "
-                                             "was left alone"));
+    if (leftAlone(source)) {
         return;
     }
-    trap.step(144, [&] { deleteFileQuietly(m_destination); });
+    const QString partial = partialNameFor(m_destination);
+    // What an earlier run could not clean up (the machine stopped) goes first: the converter
+    // would not write over it.
+    trap.step(144, [&] { deleteFileQuietly(partial); });
     // The window may have been closed while events were let through above.
     if (m_stopping) {
         return;
@@ -169,31 +185,49 @@ void ConversionRun::convertRow(int index, const QString &converter)
     ProcessOutcome outcome;
     bool ran = false;
     trap.step(148, [&] {
-        const QStringList arguments = converterArguments(
-            source, getWAVFormat(m_controls.options.formatEntry()), m_destination);
+        const QStringList arguments =
+            converterArguments(source, getWAVFormat(m_controls.options.formatEntry()), partial);
         outcome = m_runner->runAndWait(converter, arguments, kHiddenWindow, &m_controls.bar,
                                        m_controls.bar.text(), m_controls.bar.value(),
                                        m_controls.list.rowCount());
         ran = true;
     });
     if (m_stopping) {
-        deleteFileQuietly(m_destination);
+        deleteFileQuietly(partial);
         return;
     }
+    // Only a whole result takes the destination's name; an older result stays until then.
     if (!ran) {
         recordFailure(source, QStringLiteral("the converter could not be run"));
-        return;
-    }
-    if (!outcome.started || outcome.exitCode != 0 || outcome.crashed) {
-        recordFailure(source, failureReason(outcome, source));
-    } else if (!wavHasAudio(m_destination)) {
-        recordFailure(source, QStringLiteral("the converter wrote no audio (the file holds no "
-                                             "sound, or is damaged)"));
+    } else if (!outcome.started || outcome.exitCode != 0 || outcome.crashed ||
+               !wavIsComplete(partial)) {
+        recordFailure(source, failureReason(outcome, source).replace(partial, m_destination));
+    } else if (const QString problem = replaceFile(partial, m_destination); !problem.isEmpty()) {
+        recordFailure(
+            source,
+            QStringLiteral("the result could not be saved as %1 (%2)").arg(m_destination, problem));
     } else {
         return;
     }
-    // Nothing half-written may stay behind to pass for a result.
-    deleteFileQuietly(m_destination);
+    deleteFileQuietly(partial);
+}
+
+bool ConversionRun::leftAlone(const QString &source)
+{
+    // A file the list names is never written over, whichever row names it.
+    const QString listed = m_listedFiles.rowNaming(m_destination);
+    if (listed.isEmpty()) {
+        return false;
+    }
+    if (listed == source || fileIdentity(listed) == fileIdentity(source)) {
+        recordFailure(source, QStringLiteral("the result would replace the file itself, so it "
+                                             "was left alone"));
+    } else {
+        recordFailure(source, QStringLiteral("the result would replace %1, which is in the list, "
+                                             "so it was left alone")
+                                  .arg(listed));
+    }
+    return true;
 }
 
 void ConversionRun::recordFailure(const QString &source, const QString &reason)
@@ -201,10 +235,11 @@ void ConversionRun::recordFailure(const QString &source, const QString &reason)
     m_failures << source + QStringLiteral(": ") + reason;
 }
 
-QString ConversionRun::doneText() const
+void ConversionRun::showDone(const QString &applicationTitle)
 {
     if (m_failures.isEmpty()) {
-        return QStringLiteral("Done.");
+        m_dialogs.message(applicationTitle, QStringLiteral("Done."), Dialogs::Icon::None);
+        return;
     }
     QStringList lines{QStringLiteral("Done."), QString(),
                       m_failures.size() == 1
@@ -212,7 +247,9 @@ QString ConversionRun::doneText() const
                           : QStringLiteral("%1 files were not converted:").arg(m_failures.size())};
     lines << m_failures.mid(0, kFailuresListed);
     if (m_failures.size() > kFailuresListed) {
-        lines << QStringLiteral("... and %1 more.").arg(m_failures.size() - kFailuresListed);
+        lines << QStringLiteral("... and %1 more (all of them are under Show Details).")
+                     .arg(m_failures.size() - kFailuresListed);
     }
-    return lines.join(QLatin1Char('\n'));
+    m_dialogs.messageWithDetails(applicationTitle, lines.join(QLatin1Char('\n')),
+                                 m_failures.join(QLatin1Char('\n')));
 }

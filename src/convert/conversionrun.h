@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listedfiles.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -36,12 +38,14 @@ public:
 
 private:
     void convertRow(int index, const QString &converter);
+    bool leftAlone(const QString &source);
     void recordFailure(const QString &source, const QString &reason);
-    QString doneText() const;
+    void showDone(const QString &applicationTitle);
 
     Controls m_controls;
     Dialogs &m_dialogs;
     ProcessRunner *m_runner;
+    ListedFiles m_listedFiles;
     bool m_conversionRunning = false;
     bool m_stopping = false;
     QString m_destination;

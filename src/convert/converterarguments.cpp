@@ -12,6 +12,8 @@ QStringList converterArguments(const QString &source, const QString &codec,
     arguments << QStringLiteral("-acodec") << codec;
     // Past 4 GiB a plain WAV's size fields overflow; RF64 keeps such a file readable.
     arguments << QStringLiteral("-rf64") << QStringLiteral("auto");
+    // The result is first written under a temporary name that says nothing of its format.
+    arguments << QStringLiteral("-f") << QStringLiteral("wav");
     arguments << QStringLiteral("file:") + destination;
     return arguments;
 }

@@ -4,5 +4,6 @@
 #include <QStringList>
 
 // The converter's arguments for one file, in the order "-i" source, "-acodec" codec, destination.
+// The destination is written as WAV whatever its name.
 QStringList converterArguments(const QString &source, const QString &codec,
                                const QString &destination);

@@ -2,6 +2,8 @@
 
 #include "waitingbar.h"
 
+#include "common/childprocess.h"
+
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -40,6 +42,7 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     // An open input would let the converter stop at a question nobody can answer.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier(endWithThisProcess());
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         return {kStartFailureBase + kFileNotFound, false, false, process.errorString()};

@@ -14,7 +14,7 @@ quint32 le32(const char *bytes)
 
 } // namespace
 
-bool wavHasAudio(const QString &path)
+bool wavIsComplete(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -35,7 +35,7 @@ bool wavHasAudio(const QString &path)
         const quint32 size = le32(chunk.constData() + 4);
         if (id == "data") {
             const quint64 dataSize = size == kSizeInDs64 ? ds64DataSize : size;
-            return dataSize > 0 && file.size() - file.pos() > 0;
+            return dataSize > 0 && quint64(file.size() - file.pos()) >= dataSize;
         }
         if (id == "ds64") {
             const QByteArray sizes = file.peek(16);

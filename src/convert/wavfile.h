@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// Whether a file written by the converter is a WAV (or RF64) file holding at least one byte of
-// audio. A header-only result counts as a failed conversion.
-bool wavHasAudio(const QString &path);
+// Whether a file written by the converter is a whole WAV (or RF64) file: its audio data is not
+// empty and is all there. A header-only result, or one cut short (a full disk), is a failure.
+bool wavIsComplete(const QString &path);

@@ -53,6 +53,12 @@ FileListView::FileListView(QString programFolder, QWidget *parent)
     setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
                               "line to right and out of window to reveal full names."));
     connect(this, &QTreeWidget::itemPressed, this, [this] { ListView1_ItemClick(); });
+    const auto changed = [this] { ++m_revision; };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model(), &QAbstractItemModel::dataChanged, this, changed);
+    connect(model(), &QAbstractItemModel::modelReset, this, changed);
+    connect(model(), &QAbstractItemModel::layoutChanged, this, changed);
 }
 
 void FileListView::addListRow(const QString &path)

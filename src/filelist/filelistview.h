@@ -16,6 +16,8 @@ public:
     void removeSelectedRow();
     int rowCount() const;
     QString rowText(int index) const;
+    // Changes whenever a row is added, removed or changed.
+    quint64 revision() const { return m_revision; }
 
 signals:
     // Local files and folders dropped on the list, in the order the drag source gave them.
@@ -41,5 +43,6 @@ private:
 
     QString m_programFolder;
     bool m_rowDragArmed = false;
+    quint64 m_revision = 0;
     QPersistentModelIndex m_dragRow;
 };

@@ -11,8 +11,12 @@ FakeConverter::FakeConverter(const QString &scriptBody)
     }
     QFile script(m_folder.filePath(QStringLiteral("ffmpeg")));
     script.open(QIODevice::WriteOnly);
-    script.write("#!/bin/sh\nLOG='" + logPath().toLocal8Bit() + "'\n" + scriptBody.toLocal8Bit() +
-                 "\n");
+    // The script finds its input and output by what they are: IN follows "-i", OUT is the last
+    // argument, both without their "file:".
+    script.write("#!/bin/sh\nLOG='" + logPath().toLocal8Bit() +
+                 "'\nIN=\nprev=\nfor a; do [ \"$prev\" = -i ] && IN=$a; prev=$a; OUT=$a; done\n"
+                 "IN=${IN#file:}\nOUT=${OUT#file:}\n" +
+                 scriptBody.toLocal8Bit() + "\n");
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     qputenv("PATH", m_folder.path().toLocal8Bit() + ':' + m_savedPath);

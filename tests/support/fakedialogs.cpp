@@ -2,7 +2,16 @@
 
 void FakeDialogs::message(const QString &title, const QString &text, Icon icon)
 {
-    messages.append({title, text, icon});
+    messages.append({title, text, icon, QString()});
+    if (onMessage) {
+        onMessage(messages.last());
+    }
+}
+
+void FakeDialogs::messageWithDetails(const QString &title, const QString &text,
+                                     const QString &details)
+{
+    messages.append({title, text, Icon::None, details});
     if (onMessage) {
         onMessage(messages.last());
     }
@@ -10,7 +19,7 @@ void FakeDialogs::message(const QString &title, const QString &text, Icon icon)
 
 bool FakeDialogs::question(const QString &title, const QString &text)
 {
-    questions.append({title, text, Icon::None});
+    questions.append({title, text, Icon::None, QString()});
     return !questionAnswers.isEmpty() && questionAnswers.dequeue();
 }
 

@@ -15,9 +15,12 @@ public:
         QString title;
         QString text;
         Icon icon;
+        QString details;
     };
 
     void message(const QString &title, const QString &text, Icon icon) override;
+    void messageWithDetails(const QString &title, const QString &text,
+                            const QString &details) override;
     bool question(const QString &title, const QString &text) override;
     QString input(const QString &title, const QString &prompt,
                   const QString &defaultAnswer) override;
