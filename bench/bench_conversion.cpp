@@ -1,11 +1,15 @@
-// Compares a real conversion run, driven through the main window, with a plain loop that starts
-// the same FFmpeg commands one after another. What the run adds is its own cost: the waiting,
-// the progress bar and the checks of every result.
+// Compares a real conversion run, driven through the main window as a user sees it, with a plain
+// loop that starts the same FFmpeg commands one after another, and the plain loop with itself.
+// What the run adds is its own cost: the window, the waiting, the checks of every result and
+// putting each result in place.
 //
-//   bench_conversion [small files] [long files] [seconds per long file] [rounds]
+//   bench_conversion [files per block] [rounds] [seconds per file]
 //
-// The two take turns, round after round, and the fastest round of each is compared: what the
-// machine does besides only ever slows a round down.
+// Each round runs three short blocks over the same files, in an order that turns from round to
+// round: Corvane, the plain loop, and the plain loop again as a control. The ratio of each round
+// pairs Corvane with the plain loop of the same round, so slow spells of the machine fall on
+// both; the median of the ratios is given with a 95 % interval, next to the same for the
+// control, which shows how far two identical loops differ here.
 #include "aiff.h"
 #include "convert/converterarguments.h"
 #include "filelist/filelistview.h"
@@ -21,24 +25,25 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <limits>
+#include <functional>
+#include <vector>
 
 namespace {
 
-qint64 timeCorvane(const QStringList &sources, const QString &out)
+qint64 timeCorvane(StartedForm &started, const QStringList &sources)
 {
-    StartedForm started;
     auto *list = started.find<FileListView>("ListView1");
+    list->clear();
     for (const QString &source : sources) {
         list->addListRow(source);
     }
-    started.find<QComboBox>("Combo1")->setCurrentIndex(1);
-    started.find<QLineEdit>("Text1")->setText(out);
+    started.dialogs.messages.clear();
     QElapsedTimer timer;
     timer.start();
     started.find<QPushButton>("PushButton2")->click();
-    const qint64 elapsed = timer.elapsed();
+    const qint64 elapsed = timer.nsecsElapsed();
     if (started.dialogs.messages.size() != 1 ||
         started.dialogs.messages.first().text != QStringLiteral("Done.")) {
         qFatal("the run did not convert every file");
@@ -52,18 +57,37 @@ qint64 timePlainLoop(const QStringList &sources, const QString &out)
     QElapsedTimer timer;
     timer.start();
     for (const QString &source : sources) {
-        const QString name = QFileInfo(source).completeBaseName() + QStringLiteral(".wav");
-        QFile::remove(out + QLatin1Char('/') + name);
+        const QString destination =
+            out + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QStringLiteral(".wav");
+        QFile::remove(destination);
         QProcess process;
         process.setStandardInputFile(QProcess::nullDevice());
-        process.start(ffmpeg, converterArguments(source, QStringLiteral("pcm_s16le"),
-                                                 out + QLatin1Char('/') + name));
+        process.start(ffmpeg, converterArguments(source, QStringLiteral("pcm_s16le"), destination));
         process.waitForFinished(-1);
         if (process.exitCode() != 0) {
             qFatal("ffmpeg failed on %s", qPrintable(source));
         }
     }
-    return timer.elapsed();
+    return timer.nsecsElapsed();
+}
+
+struct Median {
+    double median;
+    double low;
+    double high;
+};
+
+// The median and its 95 % interval from the order statistics (no assumption about the shape of
+// the spread).
+Median medianWithInterval(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = int(values.size());
+    const double middle = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const double half = 0.98 * std::sqrt(double(n));
+    const int low = std::max(0, int(std::floor(n / 2.0 - half)));
+    const int high = std::min(n - 1, int(std::ceil(n / 2.0 + half)));
+    return {middle, values[low], values[high]};
 }
 
 } // namespace
@@ -74,44 +98,70 @@ int main(int argc, char *argv[])
     // Keep the user's own settings and desktop out of it.
     qputenv("HOME", work.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
 
     const QStringList args = QApplication::arguments();
-    const int smallFiles = args.value(1, QStringLiteral("200")).toInt();
-    const int longFiles = args.value(2, QStringLiteral("2")).toInt();
-    const int longSeconds = args.value(3, QStringLiteral("120")).toInt();
-    const int rounds = std::max(1, args.value(4, QStringLiteral("3")).toInt());
+    const int blockFiles = args.value(1, QStringLiteral("10")).toInt();
+    const int rounds = std::max(3, args.value(2, QStringLiteral("30")).toInt());
+    const int seconds = std::max(1, args.value(3, QStringLiteral("1")).toInt());
 
     QStringList sources;
-    const Aiff small = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 44100);
-    for (int i = 0; i < smallFiles; ++i) {
-        sources << work.filePath(QStringLiteral("small%1.aif").arg(i, 4, 10, QLatin1Char('0')));
-        small.write(sources.last());
+    const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 44100 * seconds);
+    for (int i = 0; i < blockFiles; ++i) {
+        sources << work.filePath(QStringLiteral("take%1.aif").arg(i, 3, 10, QLatin1Char('0')));
+        tone.write(sources.last());
     }
-    const Aiff big = Aiff::tone(Aiff::Encoding::Pcm24, 2, 48000, 48000 * longSeconds);
-    for (int i = 0; i < longFiles; ++i) {
-        sources << work.filePath(QStringLiteral("long%1.aif").arg(i));
-        big.write(sources.last());
+    const QString corvaneOut = work.filePath(QStringLiteral("corvane"));
+    const QString plainOut = work.filePath(QStringLiteral("plain"));
+    const QString controlOut = work.filePath(QStringLiteral("control"));
+    for (const QString &folder : {corvaneOut, plainOut, controlOut}) {
+        QDir().mkpath(folder);
     }
-    const QString out = work.filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
 
-    std::printf("%d files of 1 s and %d of %d s, 16-bit PCM, %d rounds each\n", smallFiles,
-                longFiles, longSeconds, rounds);
-    timePlainLoop(sources.mid(0, 5), out);
-    qint64 corvane = std::numeric_limits<qint64>::max();
-    qint64 plain = std::numeric_limits<qint64>::max();
-    for (int round = 1; round <= rounds; ++round) {
-        const qint64 corvaneRound = timeCorvane(sources, out);
-        const qint64 plainRound = timePlainLoop(sources, out);
-        std::printf("round %d: plain FFmpeg loop %lld ms, Corvane run %lld ms\n", round, plainRound,
-                    corvaneRound);
+    StartedForm started;
+    started.find<QComboBox>("Combo1")->setCurrentIndex(1);
+    started.find<QLineEdit>("Text1")->setText(corvaneOut);
+    started.form->show();
+    QApplication::processEvents();
+
+    std::printf("%d files of %d s per block, %d rounds, window on %s\n", blockFiles, seconds,
+                rounds, qPrintable(QGuiApplication::platformName()));
+    timePlainLoop(sources, plainOut);
+    timeCorvane(started, sources);
+
+    std::vector<double> ratios;
+    std::vector<double> controls;
+    double corvaneTotal = 0;
+    double plainTotal = 0;
+    for (int round = 0; round < rounds; ++round) {
+        qint64 corvane = 0;
+        qint64 plain = 0;
+        qint64 control = 0;
+        const std::vector<std::function<void()>> blocks{
+            [&] { corvane = timeCorvane(started, sources); },
+            [&] { plain = timePlainLoop(sources, plainOut); },
+            [&] { control = timePlainLoop(sources, controlOut); }};
+        for (int b = 0; b < 3; ++b) {
+            blocks[(b + round) % 3]();
+        }
+        ratios.push_back(double(corvane) / double(plain));
+        controls.push_back(double(control) / double(plain));
+        corvaneTotal += corvane;
+        plainTotal += plain;
+        std::printf("round %2d: plain %7.1f ms, control %7.1f ms, Corvane %7.1f ms\n", round + 1,
+                    plain / 1e6, control / 1e6, corvane / 1e6);
         std::fflush(stdout);
-        corvane = std::min(corvane, corvaneRound);
-        plain = std::min(plain, plainRound);
     }
-    std::printf("fastest rounds: plain FFmpeg loop %lld ms, Corvane run %lld ms, ratio %.3f\n",
-                plain, corvane, double(corvane) / double(plain));
+    const Median ratio = medianWithInterval(ratios);
+    const Median control = medianWithInterval(controls);
+    std::printf("Corvane / plain: median %.4f, 95 %% interval %.4f to %.4f\n", ratio.median,
+                ratio.low, ratio.high);
+    std::printf("control / plain: median %.4f, 95 %% interval %.4f to %.4f\n", control.median,
+                control.low, control.high);
+    std::printf("per file: plain %.2f ms, Corvane %.2f ms\n",
+                plainTotal / 1e6 / rounds / blockFiles, corvaneTotal / 1e6 / rounds / blockFiles);
     return 0;
 }

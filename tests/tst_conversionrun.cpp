@@ -229,22 +229,16 @@ void ConversionRunTest::closingBeforeFirstConverterStartsNone()
     Run run;
     FakeConverter converter(QStringLiteral("echo $$ > \"$LOG\"\nexec sleep 60"));
     run.addRows({"a.aif", "b.aif"});
+    // An unfinished result left by a run that could not clean up: removing it lets events
+    // through before the first converter starts, and the window closes then.
+    QFile(run.file(QStringLiteral(".a.wav.part"))).open(QIODevice::WriteOnly);
 
-    // The run lets events through twice before it starts the first converter: as the row
-    // begins, and as an older result is deleted. The window closes at the second.
-    QTimer everyPass;
-    int passes = 0;
-    connect(&everyPass, &QTimer::timeout, this, [&] {
-        if (++passes == 2) {
-            everyPass.stop();
-            run.started.form->close();
-        }
-    });
-    everyPass.start(0);
+    QTimer::singleShot(0, this, [&] { run.started.form->close(); });
     run.start();
 
     QVERIFY(converter.logLines().isEmpty());
     QVERIFY(run.messages().isEmpty());
+    QVERIFY(!QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
 }
 
 void ConversionRunTest::preconditions_data()

@@ -16,7 +16,7 @@
 #include "common/replacefile.h"
 #include "filelist/filelistview.h"
 
-#include <QCoreApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -163,7 +163,6 @@ void ConversionRun::convertRow(int index, const QString &converter)
     trap.step(130, [&] {
         m_controls.bar.setText(QStringLiteral("Processing: ") + fileNamePart(source));
     });
-    trap.step(132, [&] { QCoreApplication::processEvents(); });
     trap.step(134, [&] {
         // The options are read afresh for every row: a change during the run applies from here.
         m_destination = destinationFor(source, m_controls.options.saveToFolder(),
@@ -176,12 +175,16 @@ void ConversionRun::convertRow(int index, const QString &converter)
     const QString partial = partialNameFor(m_destination);
     // What an earlier run could not clean up (the machine stopped) goes first: the converter
     // would not write over it.
-    trap.step(144, [&] { deleteFileQuietly(partial); });
+    if (QFileInfo::exists(partial)) {
+        trap.step(144, [&] { deleteFileQuietly(partial); });
+    }
     // The window may have been closed while events were let through above.
     if (m_stopping) {
         return;
     }
 
+    // The window shows the new row while the converter starts up: the wait lets events through
+    // from its first moment, so the repaint costs the run nothing.
     ProcessOutcome outcome;
     bool ran = false;
     trap.step(148, [&] {
