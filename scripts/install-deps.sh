@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ make cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-    ffmpeg
+    ffmpeg libsndfile1-dev
     xvfb xauth
     fonts-liberation
 )

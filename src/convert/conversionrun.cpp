@@ -4,6 +4,7 @@
 #include "destination.h"
 #include "outputoptions.h"
 #include "processrunner.h"
+#include "samplerchunks.h"
 #include "wavfile.h"
 #include "wavformat.h"
 
@@ -78,6 +79,7 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     m_conversionRunning = true;
     m_stopping = false;
     m_failures.clear();
+    m_notes.clear();
     const auto finish = [&] { m_conversionRunning = false; };
 
     if (trap.test(104, [&] { return m_controls.list.rowCount() == 0; })) {
@@ -205,12 +207,19 @@ void ConversionRun::convertRow(int index, const QString &converter)
     } else if (!outcome.started || outcome.exitCode != 0 || outcome.crashed ||
                !wavIsComplete(partial)) {
         recordFailure(source, failureReason(outcome, source).replace(partial, m_destination));
-    } else if (const QString problem = replaceFile(partial, m_destination); !problem.isEmpty()) {
+    } else {
+        // Loops and markers of instrument samples, which the converter drops.
+        const QStringList notes = SamplerChunks::read(source).writeInto(partial);
+        const QString problem = replaceFile(partial, m_destination);
+        if (problem.isEmpty()) {
+            for (const QString &note : notes) {
+                m_notes << source + QStringLiteral(": ") + note;
+            }
+            return;
+        }
         recordFailure(
             source,
             QStringLiteral("the result could not be saved as %1 (%2)").arg(m_destination, problem));
-    } else {
-        return;
     }
     deleteFileQuietly(partial);
 }
@@ -240,19 +249,32 @@ void ConversionRun::recordFailure(const QString &source, const QString &reason)
 
 void ConversionRun::showDone(const QString &applicationTitle)
 {
-    if (m_failures.isEmpty()) {
+    if (m_failures.isEmpty() && m_notes.isEmpty()) {
         m_dialogs.message(applicationTitle, QStringLiteral("Done."), Dialogs::Icon::None);
         return;
     }
-    QStringList lines{QStringLiteral("Done."), QString(),
-                      m_failures.size() == 1
-                          ? QStringLiteral("1 file was not converted:")
-                          : QStringLiteral("%1 files were not converted:").arg(m_failures.size())};
-    lines << m_failures.mid(0, kFailuresListed);
-    if (m_failures.size() > kFailuresListed) {
-        lines << QStringLiteral("... and %1 more (all of them are under Show Details).")
-                     .arg(m_failures.size() - kFailuresListed);
+    QStringList lines{QStringLiteral("Done.")};
+    const auto listed = [&lines](const QStringList &entries, const QString &one,
+                                 const QString &many) {
+        if (entries.isEmpty()) {
+            return;
+        }
+        lines << QString() << (entries.size() == 1 ? one : many.arg(entries.size()));
+        lines << entries.mid(0, kFailuresListed);
+        if (entries.size() > kFailuresListed) {
+            lines << QStringLiteral("... and %1 more (all of them are under Show Details).")
+                         .arg(entries.size() - kFailuresListed);
+        }
+    };
+    listed(m_failures, QStringLiteral("1 file was not converted:"),
+           QStringLiteral("%1 files were not converted:"));
+    listed(m_notes, QStringLiteral("Converted, with a note:"),
+           QStringLiteral("Converted, with %1 notes:"));
+    QStringList details = m_failures;
+    if (!m_failures.isEmpty() && !m_notes.isEmpty()) {
+        details << QString();
     }
+    details << m_notes;
     m_dialogs.messageWithDetails(applicationTitle, lines.join(QLatin1Char('\n')),
-                                 m_failures.join(QLatin1Char('\n')));
+                                 details.join(QLatin1Char('\n')));
 }

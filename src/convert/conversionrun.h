@@ -50,4 +50,5 @@ private:
     bool m_stopping = false;
     QString m_destination;
     QStringList m_failures;
+    QStringList m_notes;
 };

@@ -129,7 +129,9 @@ QByteArray Aiff::bytes() const
         chunk(form, "FVER", version);
     }
     chunk(form, "COMM", common);
+    form.append(extraChunks);
     chunk(form, "SSND", sound);
+    form.append(trailingChunks);
 
     QByteArray file;
     chunk(file, "FORM", form);

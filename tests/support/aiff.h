@@ -13,6 +13,9 @@ struct Aiff {
     int sampleRate = 44100;
     // Interleaved, each exactly representable in the encoding, from -1 up to below 1.
     QVector<double> samples;
+    // Whole chunks (a marker or an instrument chunk, say) written before and after the sound.
+    QByteArray extraChunks;
+    QByteArray trailingChunks;
 
     // A tone with full-scale peaks and small values, deterministic for a given length.
     static Aiff tone(Encoding encoding, int channels, int sampleRate, int frames);

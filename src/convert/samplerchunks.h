@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The sampler information of an AIFF file (its named markers, and the instrument chunk with the
+// base note and the sustain and release loops) carried over into a WAV file in the WAV
+// conventions: a "smpl" chunk for note and loops, a "cue " chunk with a "LIST"/"adtl" "labl"
+// name for each marker. FFmpeg keeps neither. What cannot be carried over exactly is left out
+// and noted, and never stops the conversion.
+class SamplerChunks final {
+public:
+    struct Marker {
+        qint16 id = 0;
+        quint32 frame = 0;
+        QByteArray name;
+    };
+    struct Loop {
+        int playMode = 0; // 1 forward, 2 forward and backward
+        quint32 start = 0;
+        quint32 end = 0; // the frame after the last one played, as AIFF marks it
+    };
+    struct Instrument {
+        qint8 baseNote = 60;
+        qint8 detune = 0; // cents
+        QList<Loop> loops;
+    };
+
+    // Reads the markers and the instrument of an AIFF or AIFF-C file. A file of another kind, or
+    // without them, gives nothing to carry over and no notes.
+    static SamplerChunks read(const QString &aiffPath);
+
+    bool isEmpty() const { return m_markers.isEmpty() && !m_instrument; }
+    const QList<Marker> &markers() const { return m_markers; }
+    const std::optional<Instrument> &instrument() const { return m_instrument; }
+    // What was left out, in words for the user.
+    const QStringList &notes() const { return m_notes; }
+
+    // Adds the chunks to a finished WAV file and gives the notes of this file. An RF64 file, or
+    // one the chunks cannot be added to, is left exactly as it was, and noted.
+    QStringList writeInto(const QString &wavPath) const;
+
+private:
+    void readMarkers(const QByteArray &chunk, quint32 frames, quint32 declaredSize);
+    void readInstrument(const QByteArray &chunk);
+
+    QList<Marker> m_markers;
+    std::optional<Instrument> m_instrument;
+    QStringList m_notes;
+};
