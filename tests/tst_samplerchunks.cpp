@@ -20,7 +20,7 @@
 
 namespace {
 
-struct MarkerSpec {
+struct MarkerData {
     int id;
     quint32 frame;
     QByteArray name;
@@ -48,11 +48,11 @@ QByteArray chunk(const char *id, const QByteArray &body, int sizeError = 0)
     return out;
 }
 
-QByteArray markers(const QList<MarkerSpec> &specs, int sizeError = 0)
+QByteArray markers(const QList<MarkerData> &given, int sizeError = 0)
 {
     QByteArray body;
-    be16(body, int(specs.size()));
-    for (const MarkerSpec &marker : specs) {
+    be16(body, int(given.size()));
+    for (const MarkerData &marker : given) {
         be16(body, marker.id);
         be32(body, marker.frame);
         body.append(char(marker.name.size())).append(marker.name);
@@ -76,7 +76,7 @@ QByteArray instrument(QList<int> sustain, QList<int> release, int size = 20)
     return chunk("INST", body.left(size));
 }
 
-const QList<MarkerSpec> kMarkers{
+const QList<MarkerData> kMarkers{
     {1, 100, "Start"}, {2, 800, "Loop End"}, {3, 900, "Rel"}, {4, 0, "A"}};
 
 struct Instrument {
