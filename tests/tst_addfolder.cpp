@@ -99,15 +99,6 @@ struct Tree {
     }
 };
 
-QStringList rows(const FileListView &list)
-{
-    QStringList texts;
-    for (int index = 1; index <= list.rowCount(); ++index) {
-        texts << list.rowText(index);
-    }
-    return texts;
-}
-
 QStringList under(const QString &root, const QStringList &relative)
 {
     QStringList paths;

@@ -131,15 +131,7 @@ private slots:
 
 void ConversionTest::everyFormatKeepsTheSamples_data()
 {
-    QTest::addColumn<int>("entry");
-    QTest::addColumn<int>("format");
-    QTest::addColumn<int>("bits");
-    QTest::newRow("8-bit PCM") << 0 << Wav::kPcm << 8;
-    QTest::newRow("16-bit PCM") << 1 << Wav::kPcm << 16;
-    QTest::newRow("16-bit PCM mu-law") << 2 << Wav::kMuLaw << 8;
-    QTest::newRow("24-bit PCM") << 3 << Wav::kPcm << 24;
-    QTest::newRow("32-bit PCM (float)") << 4 << Wav::kFloat << 32;
-    QTest::newRow("64-bit PCM (float)") << 5 << Wav::kFloat << 64;
+    Wav::addFormatRows();
 }
 
 void ConversionTest::everyFormatKeepsTheSamples()

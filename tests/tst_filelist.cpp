@@ -10,15 +10,6 @@
 
 namespace {
 
-QStringList rows(const FileListView &list)
-{
-    QStringList texts;
-    for (int index = 1; index <= list.rowCount(); ++index) {
-        texts << list.rowText(index);
-    }
-    return texts;
-}
-
 void fill(FileListView &list, const QStringList &paths)
 {
     for (const QString &path : paths) {

@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/qtdialogs.h"
 #include "filelist/filelistview.h"
+#include "startedform.h"
 #include "testsettings.h"
 
 #include <QAbstractItemView>
@@ -212,11 +213,7 @@ void RealDialogsTest::ctrlClickPicksEveryFile()
 
     QCOMPARE(chosen.size(), 3);
     const auto *list = real.form.findChild<FileListView *>(QStringLiteral("ListView1"));
-    QStringList rows;
-    for (int index = 1; index <= list->rowCount(); ++index) {
-        rows << list->rowText(index);
-    }
-    QCOMPARE(rows, chosen);
+    QCOMPARE(rows(*list), chosen);
 }
 
 QTEST_MAIN(RealDialogsTest)

@@ -1,5 +1,7 @@
 #include "startedform.h"
 
+#include "filelist/filelistview.h"
+
 StartedForm::StartedForm(const QString &programFolder, int makerSiteDraw)
     : form(std::make_unique<Form1>(dialogs, programFolder,
                                    MakerSite([makerSiteDraw] { return makerSiteDraw; },
@@ -7,4 +9,13 @@ StartedForm::StartedForm(const QString &programFolder, int makerSiteDraw)
                                    [this](const QUrl &url) { openedFolders << url; }))
 {
     form->Form_Load();
+}
+
+QStringList rows(const FileListView &list)
+{
+    QStringList texts;
+    for (int index = 1; index <= list.rowCount(); ++index) {
+        texts << list.rowText(index);
+    }
+    return texts;
 }

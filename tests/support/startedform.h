@@ -8,6 +8,11 @@
 
 #include <memory>
 
+class FileListView;
+
+// The texts of the list's rows, first to last.
+QStringList rows(const FileListView &list);
+
 // The main window after its start-up, with every dialog answered by a script.
 struct StartedForm {
     explicit StartedForm(const QString &programFolder = QStringLiteral(CORVANE_DATA_FOLDER),

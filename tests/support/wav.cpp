@@ -1,6 +1,7 @@
 #include "wav.h"
 
 #include <QFile>
+#include <QTest>
 #include <QtEndian>
 
 #include <cmath>
@@ -88,4 +89,17 @@ Wav Wav::read(const QString &path)
     }
     wav.valid = true;
     return wav;
+}
+
+void Wav::addFormatRows()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("8-bit PCM") << 0 << kPcm << 8;
+    QTest::newRow("16-bit PCM") << 1 << kPcm << 16;
+    QTest::newRow("16-bit PCM mu-law") << 2 << kMuLaw << 8;
+    QTest::newRow("24-bit PCM") << 3 << kPcm << 24;
+    QTest::newRow("32-bit PCM (float)") << 4 << kFloat << 32;
+    QTest::newRow("64-bit PCM (float)") << 5 << kFloat << 64;
 }

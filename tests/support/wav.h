@@ -20,4 +20,8 @@ struct Wav {
     QVector<double> samples;
 
     static Wav read(const QString &path);
+
+    // For a data-driven test: the columns "entry" (of the format list), "format" and "bits",
+    // and a row for each of the six formats, with what its WAV files must say.
+    static void addFormatRows();
 };
