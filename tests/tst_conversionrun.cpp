@@ -114,6 +114,7 @@ private slots:
     void endedProgramLeavesNoConverter();
     void childRun();
     void waitingCountsTenthsOfASecond();
+    void noFormatSaidOnce();
 };
 
 void ConversionRunTest::progressPerRowAndResetAfter()
@@ -593,6 +594,24 @@ void ConversionRunTest::waitingCountsTenthsOfASecond()
     const int count = seen.section(QLatin1Char(' '), -1).toInt();
     // About 20 after seven seconds; a busy machine delays ticks, never adds them.
     QVERIFY2(count >= 5 && count <= 25, qPrintable(seen));
+}
+
+void ConversionRunTest::noFormatSaidOnce()
+{
+    // A stored format that is not a number leaves the list without a choice at start-up.
+    TestSettings::write({{"Combo1", "sixteen"}});
+    Run run;
+    QCOMPARE(run.started.dialogs.messages.size(), 1);
+    QCOMPARE(run.started.dialogs.messages.first().title, QStringLiteral("Application Error"));
+    FakeConverter converter(QStringLiteral("echo ran >> \"$LOG\""));
+    run.addRows({"a.aif", "b.aif", "c.aif"});
+    run.start();
+
+    QCOMPARE(run.messages().mid(1),
+             QStringList{"No output format is chosen, so nothing was converted.\r\rPlease pick "
+                         "one under \"Output WAV Format\" and try again."});
+    QVERIFY(converter.logLines().isEmpty());
+    QCOMPARE(run.started.form->cursor().shape(), Qt::ArrowCursor);
 }
 
 QTEST_MAIN(ConversionRunTest)
