@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -32,8 +33,17 @@
 
 namespace {
 
-qint64 timeCorvane(StartedForm &started, const QStringList &sources)
+// Every block writes into an emptied folder, so that no side replaces older files and the
+// other writes new ones.
+void empty(const QString &folder)
 {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
+qint64 timeCorvane(StartedForm &started, const QStringList &sources, const QString &out)
+{
+    empty(out);
     auto *list = started.find<FileListView>("ListView1");
     list->clear();
     for (const QString &source : sources) {
@@ -53,13 +63,13 @@ qint64 timeCorvane(StartedForm &started, const QStringList &sources)
 
 qint64 timePlainLoop(const QStringList &sources, const QString &out)
 {
+    empty(out);
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     QElapsedTimer timer;
     timer.start();
     for (const QString &source : sources) {
         const QString destination =
             out + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QStringLiteral(".wav");
-        QFile::remove(destination);
         QProcess process;
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(ffmpeg, converterArguments(source, QStringLiteral("pcm_s16le"), destination));
@@ -130,7 +140,7 @@ int main(int argc, char *argv[])
     std::printf("%d files of %d s per block, %d rounds, window on %s\n", blockFiles, seconds,
                 rounds, qPrintable(QGuiApplication::platformName()));
     timePlainLoop(sources, plainOut);
-    timeCorvane(started, sources);
+    timeCorvane(started, sources, corvaneOut);
 
     std::vector<double> ratios;
     std::vector<double> controls;
@@ -141,7 +151,7 @@ int main(int argc, char *argv[])
         qint64 plain = 0;
         qint64 control = 0;
         const std::vector<std::function<void()>> blocks{
-            [&] { corvane = timeCorvane(started, sources); },
+            [&] { corvane = timeCorvane(started, sources, corvaneOut); },
             [&] { plain = timePlainLoop(sources, plainOut); },
             [&] { control = timePlainLoop(sources, controlOut); }};
         for (int b = 0; b < 3; ++b) {
