@@ -353,8 +353,8 @@ void AddFolderTest::staysAliveDuringScan()
     QFETCH(bool, removeTreeMidway);
     QTemporaryDir base;
     const QString root = base.path() + QStringLiteral("/big");
-    for (int i = 0; i < 300; ++i) {
-        const QString folder = root + QStringLiteral("/f%1/g").arg(i, 3, 10, QLatin1Char('0'));
+    for (int i = 0; i < 2000; ++i) {
+        const QString folder = root + QStringLiteral("/f%1/g").arg(i, 4, 10, QLatin1Char('0'));
         QVERIFY(QDir().mkpath(folder));
         QFile file(folder + QStringLiteral("/x.aif"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -389,7 +389,7 @@ void AddFolderTest::staysAliveDuringScan()
     QCOMPARE(rowsWhileBusy, 1);
     QCOMPARE(list.rowText(1), QStringLiteral("/kept.aif"));
     if (!removeTreeMidway) {
-        QCOMPARE(list.rowCount(), 301);
+        QCOMPARE(list.rowCount(), 2001);
     }
     QCOMPARE(started.form->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(started.dialogs.messages.size(), 0);

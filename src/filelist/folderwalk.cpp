@@ -15,6 +15,7 @@ namespace {
 const QString kLocation = QStringLiteral("in Dunmarsh2021/08/31.AddFolder.GetSubDirectories2016 ");
 constexpr int kPermissionDenied = 70;
 constexpr int kPathNotFound = 76;
+constexpr qint64 kYieldEveryMs = 10;
 
 // Hidden system folders (and links of that kind) are the Windows junctions that loop back on
 // themselves; a root is always entered.
@@ -123,8 +124,13 @@ bool FolderWalk::enterFolder(const QString &entry, QStringList &newLevel)
     return true;
 }
 
-bool FolderWalk::yieldAndGoOn() const
+bool FolderWalk::yieldAndGoOn()
 {
-    QCoreApplication::processEvents();
+    // Letting events through at every folder costs more than the walk itself on a large tree;
+    // a hundred times a second keeps the window just as alive.
+    if (!m_sinceYield.isValid() || m_sinceYield.hasExpired(kYieldEveryMs)) {
+        QCoreApplication::processEvents();
+        m_sinceYield.start();
+    }
     return !m_stopping;
 }

@@ -2,6 +2,7 @@
 
 #include "common/fileattributes.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -22,11 +23,12 @@ private:
     // Lists the folder's sub-folders into newLevel; false when the folder leaves the collection
     // because it was entered before.
     bool enterFolder(const QString &entry, QStringList &newLevel);
-    bool yieldAndGoOn() const;
+    bool yieldAndGoOn();
 
     Dialogs &m_dialogs;
     const bool &m_stopping;
     // Folders already entered: a link back up the tree (or two ways to one folder) would
     // otherwise list the same files again, or never end.
     QSet<FileIdentity> m_entered;
+    QElapsedTimer m_sinceYield;
 };
