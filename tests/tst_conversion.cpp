@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -120,7 +121,11 @@ private slots:
     void destinationRule_data();
     void destinationRule();
     void besideTheSource();
-    void sharedDestinationAndReadOnlyResultAreReplaced();
+    void sameNameInOneRunKeepsTheFirst_data();
+    void sameNameInOneRunKeepsTheFirst();
+    void longNamesConvert_data();
+    void longNamesConvert();
+    void twoRunsAtOnceBothWhole();
     void badInputsAreNamedAndLeaveNothing();
     void wavSourceIsNeverOverwritten();
     void destinationInTheWay_data();
@@ -242,30 +247,116 @@ void ConversionTest::besideTheSource()
     QCOMPARE(Wav::read(converter.path(QStringLiteral("b/two.wav"))).samples, tone.samples);
 }
 
-void ConversionTest::sharedDestinationAndReadOnlyResultAreReplaced()
+void ConversionTest::sameNameInOneRunKeepsTheFirst_data()
 {
+    QTest::addColumn<bool>("besideSource");
+    QTest::addColumn<bool>("stereoFirst");
+    QTest::newRow("into one folder") << false << true;
+    QTest::newRow("into one folder, the other order") << false << false;
+    QTest::newRow("beside the sources") << true << true;
+    QTest::newRow("beside the sources, the other order") << true << false;
+}
+
+// Two sources of one name into one folder: the first result of the run stays whole, the second
+// row is named; a result left by an earlier run (read-only, even) is replaced as usual.
+void ConversionTest::sameNameInOneRunKeepsTheFirst()
+{
+    QFETCH(bool, besideSource);
+    QFETCH(bool, stereoFirst);
     Converter converter;
+    converter.pickFormat(1);
     QDir().mkpath(converter.path(QStringLiteral("a")));
     QDir().mkpath(converter.path(QStringLiteral("b")));
-    Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400)
-        .write(converter.path(QStringLiteral("a/x.aif")));
-    const Aiff second = Aiff::tone(Aiff::Encoding::Pcm16, 2, 11025, 500);
-    second.write(converter.path(QStringLiteral("b/x.aiff")));
-    converter.list->addListRow(converter.path(QStringLiteral("a/x.aif")));
-    converter.list->addListRow(converter.path(QStringLiteral("b/x.aiff")));
-
-    const QString out = converter.path(QStringLiteral("out"));
-    converter.saveTo(out);
-    QFile old(out + QStringLiteral("/x.wav"));
+    const QString stereo = converter.path(QStringLiteral("a/x.aif"));
+    const QString mono =
+        converter.path(besideSource ? QStringLiteral("a/x.aiff") : QStringLiteral("b/x.aiff"));
+    Aiff::tone(Aiff::Encoding::Pcm16, 2, 11025, 500).write(stereo);
+    Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400).write(mono);
+    const QString first = stereoFirst ? stereo : mono;
+    const QString second = stereoFirst ? mono : stereo;
+    converter.list->addListRow(first);
+    converter.list->addListRow(second);
+    const QString out =
+        besideSource ? converter.path(QStringLiteral("a")) : converter.path(QStringLiteral("out"));
+    if (besideSource) {
+        converter.saveBesideSource();
+    } else {
+        converter.saveTo(out);
+    }
+    const QString result = out + QStringLiteral("/x.wav");
+    QFile old(result);
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("an older result");
     old.close();
     old.setPermissions(QFileDevice::ReadOwner);
 
+    const QString direct = converter.path(QStringLiteral("direct.wav"));
+    QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                               {"-loglevel", "error", "-i", first, "-acodec", "pcm_s16le", "-rf64",
+                                "auto", direct}),
+             0);
+    const QString expected =
+        QStringLiteral("Done.\n\n1 file was not converted:\n%1: the result would replace the "
+                       "result of %2, converted earlier in this run, so it was left alone")
+            .arg(second, first);
+    // A second run replaces what the first left, and keeps its own first result in turn.
+    for (int run = 0; run < 2; ++run) {
+        QCOMPARE(converter.run(), expected);
+        QCOMPARE(digest(result), digest(direct));
+    }
+}
+
+void ConversionTest::longNamesConvert_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("result name of 250 bytes") << QString(246, QLatin1Char('x')) + ".aiff";
+    QTest::newRow("result name of 255 bytes") << QString(251, QLatin1Char('y')) + ".aif";
+}
+
+void ConversionTest::longNamesConvert()
+{
+    QFETCH(QString, name);
+    Converter converter;
+    const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 300);
+    tone.write(converter.path(name));
+    converter.list->addListRow(converter.path(name));
+    const QString out = converter.path(QStringLiteral("out"));
+    converter.saveTo(out);
+
     QCOMPARE(converter.run(), QStringLiteral("Done."));
-    const Wav wav = Wav::read(out + QStringLiteral("/x.wav"));
-    QCOMPARE(wav.channels, 2);
-    QCOMPARE(wav.samples, second.samples);
+    const QString result =
+        out + QLatin1Char('/') + name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".wav");
+    QVERIFY(QFile::encodeName(QFileInfo(result).fileName()).size() >= 250);
+    QCOMPARE(Wav::read(result).samples, tone.samples);
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Two windows converting the same list into one folder at the same moment: the second run
+// starts while the first waits for its converter, and each leaves only whole results.
+void ConversionTest::twoRunsAtOnceBothWhole()
+{
+    Converter first;
+    Converter second;
+    const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 20000);
+    const QString out = first.path(QStringLiteral("out"));
+    for (const char *name : {"a.aif", "b.aif", "c.aif"}) {
+        tone.write(first.path(QString::fromLatin1(name)));
+        first.list->addListRow(first.path(QString::fromLatin1(name)));
+        second.list->addListRow(first.path(QString::fromLatin1(name)));
+    }
+    first.saveTo(out);
+    second.saveTo(out);
+    QString secondMessage;
+    QTimer::singleShot(0, this, [&] { secondMessage = second.run(); });
+
+    QCOMPARE(first.run(), QStringLiteral("Done."));
+    QCOMPARE(secondMessage, QStringLiteral("Done."));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"a.wav", "b.wav", "c.wav"}));
+    for (const char *name : {"a.wav", "b.wav", "c.wav"}) {
+        QCOMPARE(Wav::read(out + QLatin1Char('/') + QString::fromLatin1(name)).samples,
+                 tone.samples);
+    }
 }
 
 void ConversionTest::badInputsAreNamedAndLeaveNothing()
@@ -351,10 +442,6 @@ void ConversionTest::destinationInTheWay_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("destination is a folder") << "x.wav"
                                              << "Is a directory";
-    // FFmpeg asks whether to overwrite an existing output; with its input closed it says no
-    // at once instead of waiting for an answer for ever.
-    QTest::newRow("unfinished result is a folder") << ".x.wav.part"
-                                                   << "Not overwriting";
 }
 
 void ConversionTest::destinationInTheWay()

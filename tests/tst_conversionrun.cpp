@@ -7,6 +7,7 @@
 #include "startedform.h"
 #include "testsettings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -55,6 +56,45 @@ void writeSmallWav(const QString &path)
     file.write(wav);
 }
 
+// The unfinished results in a folder: the converter's temporary files.
+QStringList unfinished(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".corvane-*.part")},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
+bool isRunning(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // The state follows the name in parentheses; a zombie has ended.
+    const QByteArray stat = status.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// A converter as some systems install it: a script that starts the real one and waits for it.
+// It logs its own process and the one it started, writes a part and never finishes.
+QString wrapperConverter(const QString &pidFile)
+{
+    return QStringLiteral("sleep 60 &\necho $! > '%1'\necho $$ >> '%1'\n"
+                          "printf 'RIFF partial' > \"$OUT\"\nwait")
+        .arg(pidFile);
+}
+
+// The processes a wrapper converter wrote down, once it has written both.
+QStringList converterPids(const QString &pidFile)
+{
+    QFile file(pidFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QStringList pids =
+        QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return pids.size() == 2 ? pids : QStringList();
+}
+
 struct Run {
     QTemporaryDir folder;
     StartedForm started;
@@ -100,7 +140,7 @@ private slots:
     void secondClickReturnsAtOnce();
     void rowsReorderedDuringRunAreConvertedInNewOrder();
     void closingDuringRunStopsConverterAndRemovesOutput();
-    void closingBeforeFirstConverterStartsNone();
+    void leftoversOfKilledRunsRemovedOthersUntouched();
     void preconditions_data();
     void preconditions();
     void converterArgumentsKeepNamesToThemselves();
@@ -112,7 +152,6 @@ private slots:
     void killedConverterLeavesNoResult();
     void endedProgramLeavesNoConverter_data();
     void endedProgramLeavesNoConverter();
-    void childRun();
     void waitingCountsTenthsOfASecond();
     void noFormatSaidOnce();
 };
@@ -203,43 +242,65 @@ void ConversionRunTest::rowsReorderedDuringRunAreConvertedInNewOrder()
 void ConversionRunTest::closingDuringRunStopsConverterAndRemovesOutput()
 {
     Run run;
-    FakeConverter converter(
-        QStringLiteral("echo $$ > \"$LOG\"\nprintf 'RIFF partial' > \"$OUT\"\nexec sleep 60"));
+    FakeConverter converter(wrapperConverter(run.file(QStringLiteral("converter.pid"))));
     run.addRows({"a.aif", "b.aif"});
 
-    QElapsedTimer sinceClose;
+    QStringList pids;
     QTimer::singleShot(400, this, [&] {
-        QTRY_VERIFY(QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
-        sinceClose.start();
+        QTRY_COMPARE(unfinished(run.folder.path()).size(), 1);
+        QTRY_COMPARE(converterPids(run.file(QStringLiteral("converter.pid"))).size(), 2);
+        pids = converterPids(run.file(QStringLiteral("converter.pid")));
         run.started.form->close();
     });
     run.start();
-    qInfo("the run ended %lld ms after the window was closed", sinceClose.elapsed());
 
-    const QStringList pids = converter.logLines();
-    QCOMPARE(pids.size(), 1);
-    QVERIFY2(::kill(pids.first().toInt(), 0) != 0, "the converter process is gone");
+    QCOMPARE(pids.size(), 2);
+    for (const QString &pid : std::as_const(pids)) {
+        QTRY_VERIFY2(!isRunning(pid.toLongLong()), qPrintable(pid + " is still running"));
+    }
     QVERIFY(!QFile::exists(run.file(QStringLiteral("a.wav"))));
-    QVERIFY(!QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
+    QCOMPARE(unfinished(run.folder.path()), QStringList());
     QVERIFY(!QFile::exists(run.file(QStringLiteral("b.wav"))));
     QVERIFY(run.messages().isEmpty());
 }
 
-void ConversionRunTest::closingBeforeFirstConverterStartsNone()
+void ConversionRunTest::leftoversOfKilledRunsRemovedOthersUntouched()
 {
     Run run;
-    FakeConverter converter(QStringLiteral("echo $$ > \"$LOG\"\nexec sleep 60"));
-    run.addRows({"a.aif", "b.aif"});
-    // An unfinished result left by a run that could not clean up: removing it lets events
-    // through before the first converter starts, and the window closes then.
-    QFile(run.file(QStringLiteral(".a.wav.part"))).open(QIODevice::WriteOnly);
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+    run.addRows({"a.aif"});
+    // Left by a killed run; and names of the same pattern that are not its files: a folder, a
+    // link to a file elsewhere, a link to nowhere.
+    const QString stale = run.file(QStringLiteral(".corvane-abcd1234.part"));
+    QFile(stale).open(QIODevice::WriteOnly);
+    QVERIFY(QDir(run.folder.path()).mkpath(QStringLiteral(".corvane-folder00.part/inside")));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("precious"));
+    {
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("precious");
+    }
+    QVERIFY(QFile::link(target, run.file(QStringLiteral(".corvane-link0000.part"))));
+    QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("nothing")),
+                        run.file(QStringLiteral(".corvane-nowhere0.part"))));
 
-    QTimer::singleShot(0, this, [&] { run.started.form->close(); });
     run.start();
 
-    QVERIFY(converter.logLines().isEmpty());
-    QVERIFY(run.messages().isEmpty());
-    QVERIFY(!QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
+    QCOMPARE(run.messages(), QStringList{"Done."});
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo(run.file(QStringLiteral(".corvane-folder00.part/inside"))).isDir());
+    QCOMPARE(QFileInfo(run.file(QStringLiteral(".corvane-link0000.part"))).symLinkTarget(), target);
+    QVERIFY(QFileInfo(run.file(QStringLiteral(".corvane-nowhere0.part"))).isSymLink());
+    QFile precious(target);
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("precious"));
+    QFile result(run.file(QStringLiteral("a.wav")));
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QFile expected(run.file(QStringLiteral("small.wav.src")));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll(), expected.readAll());
 }
 
 void ConversionRunTest::preconditions_data()
@@ -304,9 +365,10 @@ void ConversionRunTest::preconditions()
 void ConversionRunTest::converterArgumentsKeepNamesToThemselves()
 {
     QCOMPARE(converterArguments(QStringLiteral("-y.aif"), QStringLiteral("pcm_s16le"),
-                                QStringLiteral("/out/.-y.wav.part")),
-             QStringList({"-hide_banner", "-loglevel", "error", "-i", "file:-y.aif", "-acodec",
-                          "pcm_s16le", "-rf64", "auto", "-f", "wav", "file:/out/.-y.wav.part"}));
+                                QStringLiteral("/out/.corvane-abcd1234.part")),
+             QStringList({"-hide_banner", "-loglevel", "error", "-y", "-i", "file:-y.aif",
+                          "-acodec", "pcm_s16le", "-rf64", "auto", "-f", "wav",
+                          "file:/out/.corvane-abcd1234.part"}));
 }
 
 void ConversionRunTest::failuresNamedAndCapped_data()
@@ -452,7 +514,7 @@ void ConversionRunTest::resultReplacedOnlyWhenWhole()
     first.close();
     QVERIFY2(run.messages().last().contains(QStringLiteral(": disk trouble")),
              qPrintable(run.messages().last()));
-    QVERIFY(!QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
+    QCOMPARE(unfinished(run.folder.path()), QStringList());
 
     // Exits well but leaves only a header: not a result either.
     {
@@ -492,26 +554,11 @@ void ConversionRunTest::killedConverterLeavesNoResult()
     });
     run.start();
     QVERIFY(!QFile::exists(run.file(QStringLiteral("a.wav"))));
-    QVERIFY(!QFile::exists(run.file(QStringLiteral(".a.wav.part"))));
+    QCOMPARE(unfinished(run.folder.path()), QStringList());
     QVERIFY2(run.messages().value(0).contains(run.file(QStringLiteral("a.aif")) +
                                               QStringLiteral(": the converter stopped")),
              qPrintable(run.messages().value(0)));
 }
-
-namespace {
-
-bool isRunning(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    // The state follows the name in parentheses; a zombie has ended.
-    const QByteArray stat = status.readAll();
-    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
-}
-
-} // namespace
 
 void ConversionRunTest::endedProgramLeavesNoConverter_data()
 {
@@ -528,6 +575,7 @@ void ConversionRunTest::endedProgramLeavesNoConverter()
     QFETCH(int, signal);
     QFETCH(bool, cleansUp);
     QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("out"));
     QDir(folder.path()).mkpath(QStringLiteral("out"));
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -535,49 +583,53 @@ void ConversionRunTest::endedProgramLeavesNoConverter()
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setStandardOutputFile(QProcess::nullDevice());
-    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childRun")});
+    program.start(QCoreApplication::applicationFilePath());
     QVERIFY(program.waitForStarted());
 
+    QTRY_VERIFY_WITH_TIMEOUT(unfinished(out).size() == 1, 20000);
     const QString pidFile = folder.filePath(QStringLiteral("converter.pid"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("out/.a.wav.part"))),
-                             20000);
-    QFile pid(pidFile);
-    QVERIFY(pid.open(QIODevice::ReadOnly));
-    const qint64 converterPid = pid.readAll().trimmed().toLongLong();
-    QVERIFY(isRunning(converterPid));
+    QTRY_COMPARE(converterPids(pidFile).size(), 2);
+    const QStringList pids = converterPids(pidFile);
+    for (const QString &pid : pids) {
+        QVERIFY(isRunning(pid.toLongLong()));
+    }
 
     ::kill(program.processId(), signal);
     QVERIFY(program.waitForFinished(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(converterPid), 5000);
+    for (const QString &pid : pids) {
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(pid.toLongLong()), 5000);
+    }
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("out/a.wav"))));
     if (cleansUp) {
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("out/.a.wav.part"))));
+        QCOMPARE(unfinished(out), QStringList());
     }
 }
 
-// Not a test of its own: the program that endedProgramLeavesNoConverter ends.
-void ConversionRunTest::childRun()
+namespace {
+
+// The program that endedProgramLeavesNoConverter ends: a window converting one file with a
+// converter that never finishes.
+int childRun(int argc, char *argv[], const QString &folder)
 {
-    const QString folder = qEnvironmentVariable("CORVANE_CHILD_RUN");
-    if (folder.isEmpty()) {
-        QSKIP("runs only as the child of endedProgramLeavesNoConverter");
-    }
-    FakeConverter converter(QStringLiteral("echo $$ > '%1/converter.pid'\nprintf 'RIFF "
-                                           "partial' > \"$OUT\"\nexec sleep 60")
-                                .arg(folder));
+    QApplication application(argc, argv);
+    FakeConverter converter(wrapperConverter(folder + QStringLiteral("/converter.pid")));
     StartedForm started;
     TerminationSignals termination;
-    connect(&termination, &TerminationSignals::terminationRequested, started.form.get(), [&] {
-        started.form->close();
-        QCoreApplication::exit(0);
-    });
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, started.form.get(),
+                     [&] {
+                         started.form->close();
+                         QCoreApplication::exit(0);
+                     });
     QFile(folder + QStringLiteral("/a.aif")).open(QIODevice::WriteOnly);
     started.find<FileListView>("ListView1")->addListRow(folder + QStringLiteral("/a.aif"));
     started.find<QLineEdit>("Text1")->setText(folder + QStringLiteral("/out"));
     started.form->show();
     started.find<QPushButton>("PushButton2")->click();
+    return 0;
 }
+
+} // namespace
 
 void ConversionRunTest::waitingCountsTenthsOfASecond()
 {
@@ -614,5 +666,15 @@ void ConversionRunTest::noFormatSaidOnce()
     QCOMPARE(run.started.form->cursor().shape(), Qt::ArrowCursor);
 }
 
-QTEST_MAIN(ConversionRunTest)
+int main(int argc, char *argv[])
+{
+    const QString childFolder = qEnvironmentVariable("CORVANE_CHILD_RUN");
+    if (!childFolder.isEmpty()) {
+        return childRun(argc, argv, childFolder);
+    }
+    QApplication application(argc, argv);
+    ConversionRunTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_conversionrun.moc"

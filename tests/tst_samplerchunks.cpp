@@ -1,7 +1,6 @@
 // Markers and loops of instrument samples, carried from AIFF into the WAV results by real runs,
 // and read back by libsndfile.
 #include "aiff.h"
-#include "convert/converterarguments.h"
 #include "convert/samplerchunks.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
@@ -17,6 +16,13 @@
 #include <QTest>
 
 #include <sndfile.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,6 +163,10 @@ private slots:
     void damagedChunksLeftOutAndNoted_data();
     void damagedChunksLeftOutAndNoted();
     void largeResultsNoted();
+    void failedAppendLeavesTheConvertersFile_data();
+    void failedAppendLeavesTheConvertersFile();
+    void declaredSizesNeverSizeMemory_data();
+    void declaredSizesNeverSizeMemory();
 };
 
 void SamplerChunksTest::loopsAndMarkersKept()
@@ -190,8 +200,8 @@ void SamplerChunksTest::withoutChunksTheConvertersOwnFile()
     QProcess ffmpeg;
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     ffmpeg.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
-                 converterArguments(out.folder.filePath(QStringLiteral("take.aif")),
-                                    QStringLiteral("pcm_s16le"), direct));
+                 {"-i", out.folder.filePath(QStringLiteral("take.aif")), "-acodec", "pcm_s16le",
+                  "-rf64", "auto", direct});
     QVERIFY(ffmpeg.waitForFinished());
     QFile ours(out.wavPath);
     QFile theirs(direct);
@@ -275,12 +285,127 @@ void SamplerChunksTest::largeResultsNoted()
     result.write(rf64);
     result.close();
 
-    const QStringList notes = SamplerChunks::read(folder.filePath(QStringLiteral("take.aif")))
-                                  .writeInto(folder.filePath(QStringLiteral("big.wav")));
-    QCOMPARE(notes, QStringList{"the result is larger than 4 GiB, where WAV files keep no markers "
-                                "or loops, so they were left out"});
+    const SamplerChunks::Added added =
+        SamplerChunks::read(folder.filePath(QStringLiteral("take.aif")))
+            .writeInto(folder.filePath(QStringLiteral("big.wav")));
+    QVERIFY(added.failure.isEmpty());
+    QCOMPARE(added.notes,
+             QStringList{"the result is larger than 4 GiB, where WAV files keep no markers "
+                         "or loops, so they were left out"});
     QVERIFY(result.open(QIODevice::ReadOnly));
     QCOMPARE(result.readAll(), rf64);
+}
+
+void SamplerChunksTest::failedAppendLeavesTheConvertersFile_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::newRow("no room at all") << 0;
+    QTest::newRow("room for part of a chunk") << 10;
+    QTest::newRow("room for all but the last bytes") << 150;
+}
+
+// A disk that fills up while the chunks are added: the file size limit makes the system refuse
+// the writes as a full disk does, for any user.
+void SamplerChunksTest::failedAppendLeavesTheConvertersFile()
+{
+    QFETCH(int, room);
+    QTemporaryDir folder;
+    Aiff aiff = tone();
+    aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
+    const QString source = folder.filePath(QStringLiteral("take.aif"));
+    aiff.write(source);
+    const QString result = folder.filePath(QStringLiteral("result.wav"));
+    QCOMPARE(
+        QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                          {"-loglevel", "error", "-i", source, "-acodec", "pcm_s16le", result}),
+        0);
+    QFile file(result);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray converters = file.readAll();
+    file.close();
+    const SamplerChunks chunks = SamplerChunks::read(source);
+
+    struct rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = rlim_t(converters.size() + room);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const SamplerChunks::Added added = chunks.writeInto(result);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(added.failure.isEmpty(), qPrintable(added.failure));
+    QCOMPARE(added.notes,
+             QStringList{QStringLiteral("the markers and loops could not be added (%1)")
+                             .arg(QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), converters);
+}
+
+void SamplerChunksTest::declaredSizesNeverSizeMemory_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("notes");
+    const auto declaring = [](const char *id, quint32 size, const QByteArray &body) {
+        QByteArray out(id, 4);
+        be32(out, size);
+        return out + body;
+    };
+    QByteArray common;
+    be16(common, 1);
+    be32(common, 1000);
+    be16(common, 16);
+    common.append("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+    const auto form = [&](const QByteArray &chunks) {
+        const QByteArray body = "AIFF" + chunk("COMM", common) + chunks;
+        QByteArray out("FORM");
+        be32(out, quint32(body.size()));
+        return out + body;
+    };
+    const QString markersDamaged =
+        QStringLiteral("the marker chunk's size does not match its markers, so the markers were "
+                       "left out");
+    const QString instrumentDamaged = QStringLiteral(
+        "the instrument chunk is cut short, so the note and the loops were left out");
+    QTest::newRow("marker chunk declaring 4 GiB")
+        << form(declaring("MARK", 0xFFFFFFF0u, QByteArray("\0\1\0\1\0\0\0\x10\3abc", 11)))
+        << QStringList{markersDamaged};
+    QTest::newRow("instrument chunk declaring 4 GiB")
+        << form(declaring("INST", 0xFFFFFFFFu, QByteArray(20, '\1')))
+        << QStringList{instrumentDamaged};
+    QTest::newRow("marker chunk declaring more than markers can need")
+        << form(declaring("MARK", 20000000u, QByteArray(20000000, '\0')))
+        << QStringList{markersDamaged};
+    QTest::newRow("common chunk cut short") << form(declaring("COMM", 6, "\0\1")) << QStringList();
+}
+
+// The chunk sizes are the file's own numbers: neither a damaged nor a hostile one may decide how
+// much memory is asked for. The address space is limited while the file is read, so a request
+// of gigabytes fails the test.
+void SamplerChunksTest::declaredSizesNeverSizeMemory()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, notes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("damaged.aif"));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::WriteOnly) && written.write(file) == file.size());
+    written.close();
+
+    QFile status(QStringLiteral("/proc/self/statm"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const qint64 pages = status.readAll().split(' ').first().toLongLong();
+    struct rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = rlim_t(pages * ::sysconf(_SC_PAGESIZE) + file.size() * 4 + (512 << 20));
+    QCOMPARE(::setrlimit(RLIMIT_AS, &limited), 0);
+    const SamplerChunks read = SamplerChunks::read(path);
+    ::setrlimit(RLIMIT_AS, &saved);
+
+    QCOMPARE(read.notes(), notes);
+    QVERIFY(read.markers().isEmpty());
 }
 
 QTEST_MAIN(SamplerChunksTest)

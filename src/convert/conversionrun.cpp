@@ -14,10 +14,9 @@
 #include "app/progressbar.h"
 #include "common/fileattributes.h"
 #include "common/pathhelpers.h"
-#include "common/replacefile.h"
+#include "common/temporaryresult.h"
 #include "filelist/filelistview.h"
 
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -28,15 +27,22 @@ const QString kLocation = QStringLiteral("in Pellamor2021/08/31.Form1.PushButton
 constexpr int kHiddenWindow = 0;
 constexpr int kFailuresListed = 20;
 
-// Where the converter writes until its result has been checked: hidden, beside the destination,
-// so that putting it in place is one rename on the same disk.
-QString partialNameFor(const QString &destination)
+// The converter's last words with the names as the user knows them: the destination rather than
+// the temporary file, and no "file:" marks.
+QString converterMessage(QString line, const QString &source, const QString &partial,
+                         const QString &destination)
 {
-    return folderPart(destination) + QLatin1Char('.') + fileNamePart(destination) +
-           QStringLiteral(".part");
+    line.replace(QStringLiteral("file:") + partial, destination)
+        .replace(partial, destination)
+        .replace(QStringLiteral("file:") + source, source);
+    const QString ownName = source + QStringLiteral(": ");
+    if (line.startsWith(ownName)) {
+        line = line.mid(ownName.size());
+    }
+    return line;
 }
 
-QString failureReason(const ProcessOutcome &outcome, const QString &source)
+QString failureReason(const ProcessOutcome &outcome, const QString &defect)
 {
     if (!outcome.started) {
         return QStringLiteral("the converter could not be started (%1)").arg(outcome.lastErrorLine);
@@ -44,18 +50,15 @@ QString failureReason(const ProcessOutcome &outcome, const QString &source)
     if (outcome.crashed) {
         return QStringLiteral("the converter stopped unexpectedly");
     }
-    QString line = outcome.lastErrorLine;
-    const QString ownName = QStringLiteral("file:") + source + QStringLiteral(": ");
-    if (line.startsWith(ownName)) {
-        line = line.mid(ownName.size());
-    }
-    if (!line.isEmpty()) {
-        return line;
-    }
     if (outcome.exitCode != 0) {
-        return QStringLiteral("the converter failed with exit code %1").arg(outcome.exitCode);
+        return outcome.lastErrorLine.isEmpty()
+                   ? QStringLiteral("the converter failed with exit code %1").arg(outcome.exitCode)
+                   : outcome.lastErrorLine;
     }
-    return QStringLiteral("the converter wrote no audio (the file holds no sound, or is damaged)");
+    // It said it succeeded: what is wrong is in its result, and its own words may say why.
+    return outcome.lastErrorLine.isEmpty()
+               ? defect
+               : defect + QStringLiteral(" (") + outcome.lastErrorLine + QLatin1Char(')');
 }
 
 } // namespace
@@ -80,6 +83,8 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     m_stopping = false;
     m_failures.clear();
     m_notes.clear();
+    m_written.clear();
+    m_tidiedFolders.clear();
     const auto finish = [&] { m_conversionRunning = false; };
 
     if (trap.test(104, [&] { return m_controls.list.rowCount() == 0; })) {
@@ -174,14 +179,15 @@ void ConversionRun::convertRow(int index, const QString &converter)
     if (leftAlone(source)) {
         return;
     }
-    const QString partial = partialNameFor(m_destination);
-    // What an earlier run could not clean up (the machine stopped) goes first: the converter
-    // would not write over it.
-    if (QFileInfo::exists(partial)) {
-        trap.step(144, [&] { deleteFileQuietly(partial); });
+    const QString folder = folderPart(m_destination);
+    if (!m_tidiedFolders.contains(folder)) {
+        m_tidiedFolders.insert(folder);
+        TemporaryResult::removeLeftovers(folder);
     }
-    // The window may have been closed while events were let through above.
-    if (m_stopping) {
+    TemporaryResult partial(folder);
+    if (!partial.isCreated()) {
+        recordFailure(source, QStringLiteral("the result could not be written in %1 (%2)")
+                                  .arg(folder, partial.error()));
         return;
     }
 
@@ -190,38 +196,48 @@ void ConversionRun::convertRow(int index, const QString &converter)
     ProcessOutcome outcome;
     bool ran = false;
     trap.step(148, [&] {
-        const QStringList arguments =
-            converterArguments(source, getWAVFormat(m_controls.options.formatEntry()), partial);
+        const QStringList arguments = converterArguments(
+            source, getWAVFormat(m_controls.options.formatEntry()), partial.path());
         outcome = m_runner->runAndWait(converter, arguments, kHiddenWindow, &m_controls.bar,
                                        m_controls.bar.text(), m_controls.bar.value(),
                                        m_controls.list.rowCount());
         ran = true;
     });
     if (m_stopping) {
-        deleteFileQuietly(partial);
         return;
     }
+    outcome.lastErrorLine =
+        converterMessage(outcome.lastErrorLine, source, partial.path(), m_destination);
     // Only a whole result takes the destination's name; an older result stays until then.
     if (!ran) {
         recordFailure(source, QStringLiteral("the converter could not be run"));
-    } else if (!outcome.started || outcome.exitCode != 0 || outcome.crashed ||
-               !wavIsComplete(partial)) {
-        recordFailure(source, failureReason(outcome, source).replace(partial, m_destination));
-    } else {
-        // Loops and markers of instrument samples, which the converter drops.
-        const QStringList notes = SamplerChunks::read(source).writeInto(partial);
-        const QString problem = replaceFile(partial, m_destination);
-        if (problem.isEmpty()) {
-            for (const QString &note : notes) {
-                m_notes << source + QStringLiteral(": ") + note;
-            }
-            return;
-        }
+        return;
+    }
+    QString defect = wavDefect(partial.path());
+    if (!outcome.started || outcome.exitCode != 0 || outcome.crashed || !defect.isEmpty()) {
+        recordFailure(source, failureReason(outcome, defect));
+        return;
+    }
+    // Loops and markers of instrument samples, which the converter drops.
+    const SamplerChunks::Added added = SamplerChunks::read(source).writeInto(partial.path());
+    defect = added.failure.isEmpty() ? wavDefect(partial.path()) : added.failure;
+    if (!defect.isEmpty()) {
+        recordFailure(source, defect);
+        return;
+    }
+    const QString problem = partial.moveTo(m_destination);
+    if (!problem.isEmpty()) {
         recordFailure(
             source,
             QStringLiteral("the result could not be saved as %1 (%2)").arg(m_destination, problem));
+        return;
     }
-    deleteFileQuietly(partial);
+    if (const std::optional<FileIdentity> written = fileIdentity(m_destination)) {
+        m_written.insert(*written, source);
+    }
+    for (const QString &note : added.notes) {
+        m_notes << source + QStringLiteral(": ") + note;
+    }
 }
 
 bool ConversionRun::leftAlone(const QString &source)
@@ -229,7 +245,17 @@ bool ConversionRun::leftAlone(const QString &source)
     // A file the list names is never written over, whichever row names it.
     const QString listed = m_listedFiles.rowNaming(m_destination);
     if (listed.isEmpty()) {
-        return false;
+        // Two sources of one name into one folder: the first result stays.
+        const std::optional<FileIdentity> destination = fileIdentity(m_destination);
+        const auto written = destination ? m_written.constFind(*destination) : m_written.cend();
+        if (written == m_written.cend()) {
+            return false;
+        }
+        recordFailure(source, QStringLiteral("the result would replace the result of %1, "
+                                             "converted earlier in this run, so it was left "
+                                             "alone")
+                                  .arg(written.value()));
+        return true;
     }
     if (listed == source || fileIdentity(listed) == fileIdentity(source)) {
         recordFailure(source, QStringLiteral("the result would replace the file itself, so it "

@@ -2,7 +2,9 @@
 
 #include "listedfiles.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,4 +53,8 @@ private:
     QString m_destination;
     QStringList m_failures;
     QStringList m_notes;
+    // The results of this run, and the row each came from.
+    QHash<FileIdentity, QString> m_written;
+    // Output folders whose leftovers of killed runs have been cleared in this run.
+    QSet<QString> m_tidiedFolders;
 };

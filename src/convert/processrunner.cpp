@@ -12,6 +12,8 @@ namespace {
 
 // Enough of the converter's messages to hold its last complete line.
 constexpr qsizetype kKeptErrorOutput = 8192;
+// The converter's guard ends its family at once; should it not, it is killed itself.
+constexpr int kGuardGrace = 2000;
 
 QString lastLine(const QByteArray &output)
 {
@@ -79,7 +81,10 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
 void ProcessRunner::abort()
 {
     if (m_process) {
-        m_process->kill();
-        m_process->waitForFinished();
+        endProcessFamily(m_process->processId());
+        if (!m_process->waitForFinished(kGuardGrace)) {
+            m_process->kill();
+            m_process->waitForFinished();
+        }
     }
 }

@@ -4,12 +4,17 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr qint64 kChunkHeader = 8;
 constexpr int kInstrumentSize = 20;
+// A count, then every marker with the longest name: the most a marker chunk can hold.
+constexpr qint64 kLargestMarkerChunk = 2 + 65535 * (6 + 256);
+// What the sample rate is read from; a format chunk holds no more than this that matters here.
+constexpr qint64 kFormatRead = 40;
 constexpr quint32 kLargestRiff = 0xFFFFFFFFu;
 
 QString nameOf(const QByteArray &name)
@@ -98,21 +103,52 @@ QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers)
     return riffChunk("cue ", cues) + riffChunk("LIST", labels);
 }
 
+// A write that the disk takes only in part is tried again for the rest, so that the reason it
+// stopped comes from the system.
+bool writeWhole(QFile &file, const QByteArray &bytes)
+{
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 now = file.write(bytes.constData() + written, bytes.size() - written);
+        if (now <= 0) {
+            return false;
+        }
+        written += now;
+    }
+    return true;
+}
+
+// Back to exactly the bytes the converter wrote: its length and its RIFF header, read again
+// from the disk to be sure.
+bool putBack(QFile &file, qint64 originalSize, const QByteArray &originalHeader)
+{
+    if (!file.resize(originalSize) || !file.seek(0) || !writeWhole(file, originalHeader) ||
+        !file.seek(0)) {
+        return false;
+    }
+    return file.size() == originalSize && file.read(12) == originalHeader;
+}
+
 } // namespace
 
 SamplerChunks SamplerChunks::read(const QString &aiffPath)
 {
-    SamplerChunks found;
     QFile file(aiffPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        return found;
+        return SamplerChunks();
     }
+    return read(file);
+}
+
+SamplerChunks SamplerChunks::read(QIODevice &file)
+{
+    SamplerChunks found;
     const QByteArray header = file.read(12);
     if (header.size() < 12 || !header.startsWith("FORM") ||
         (header.mid(8, 4) != "AIFF" && header.mid(8, 4) != "AIFC")) {
         return found;
     }
-    // Only the small chunks are read; the sound itself is skipped over.
+    // Only the small chunks are read, never more than the file holds or the chunk can need
+    // (a damaged size must not decide how much memory is asked for); the sound is skipped over.
     quint32 frames = 0;
     QByteArray marks;
     quint32 marksSize = 0;
@@ -122,14 +158,18 @@ SamplerChunks SamplerChunks::read(const QString &aiffPath)
         const QByteArray chunkHeader = file.read(kChunkHeader);
         const QByteArray id = chunkHeader.left(4);
         const quint32 size = be32(chunkHeader.constData() + 4);
-        const bool fits = file.pos() + qint64(size) <= file.size();
+        const qint64 available = file.size() - file.pos();
+        const bool fits = qint64(size) <= available;
         if (id == "COMM" && size >= 6) {
-            frames = be32(file.peek(6).constData() + 2);
+            const QByteArray common = file.peek(6);
+            if (common.size() == 6) {
+                frames = be32(common.constData() + 2);
+            }
         } else if (id == "MARK") {
-            marks = file.peek(size);
+            marks = file.peek(std::min({qint64(size), available, kLargestMarkerChunk}));
             marksSize = size;
         } else if (id == "INST") {
-            instrument = file.peek(size);
+            instrument = file.peek(std::min(qint64(size), qint64(kInstrumentSize)));
             instrumentWhole = fits && size >= kInstrumentSize;
         }
         if (!fits || !file.seek(file.pos() + size + (size & 1))) {
@@ -244,67 +284,74 @@ void SamplerChunks::readInstrument(const QByteArray &chunk)
     m_instrument = instrument;
 }
 
-QStringList SamplerChunks::writeInto(const QString &wavPath) const
+SamplerChunks::Added SamplerChunks::writeInto(const QString &wavPath) const
 {
+    Added added{m_notes, QString()};
     if (isEmpty()) {
-        return m_notes;
+        return added;
     }
-    QStringList notes = m_notes;
+    // Unbuffered, so that every write is checked as it happens and nothing is left to be
+    // written later over an undo.
     QFile file(wavPath);
-    if (!file.open(QIODevice::ReadWrite)) {
-        return notes << QStringLiteral("the markers and loops could not be added (%1)")
-                            .arg(file.errorString());
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        added.notes << QStringLiteral("the markers and loops could not be added (%1)")
+                           .arg(file.errorString());
+        return added;
     }
     const QByteArray header = file.read(12);
     if (header.startsWith("RF64")) {
-        return notes << QStringLiteral("the result is larger than 4 GiB, where WAV files keep no "
-                                       "markers or loops, so they were left out");
+        added.notes << QStringLiteral("the result is larger than 4 GiB, where WAV files keep no "
+                                      "markers or loops, so they were left out");
+        return added;
     }
     QByteArray format;
     while (format.isEmpty() && file.pos() + kChunkHeader <= file.size()) {
         const QByteArray chunkHeader = file.read(kChunkHeader);
         const quint32 size = qFromLittleEndian<quint32>(chunkHeader.constData() + 4);
         if (chunkHeader.startsWith("fmt ")) {
-            format = file.read(size);
+            format = file.read(std::min(qint64(size), kFormatRead));
         } else if (!file.seek(file.pos() + size + (size & 1))) {
             break;
         }
     }
     if (format.size() < 8) {
-        return notes << QStringLiteral("the result has no format chunk, so the markers and "
-                                       "loops were left out");
+        added.notes << QStringLiteral("the result has no format chunk, so the markers and "
+                                      "loops were left out");
+        return added;
     }
     const quint32 sampleRate = qFromLittleEndian<quint32>(format.constData() + 4);
 
-    QByteArray added;
+    QByteArray chunks;
     // The sound data before the new chunks keeps its pad byte.
     const qint64 originalSize = file.size();
     if (originalSize % 2) {
-        added.append('\0');
+        chunks.append('\0');
     }
     if (m_instrument) {
-        added.append(sampleChunk(*m_instrument, sampleRate));
+        chunks.append(sampleChunk(*m_instrument, sampleRate));
     }
     if (!m_markers.isEmpty()) {
-        added.append(cueChunks(m_markers));
+        chunks.append(cueChunks(m_markers));
     }
-    const qint64 newSize = originalSize + added.size();
+    const qint64 newSize = originalSize + chunks.size();
     if (newSize - 8 > qint64(kLargestRiff)) {
-        return notes << QStringLiteral("the result is too large to hold the markers and loops "
-                                       "as well, so they were left out");
+        added.notes << QStringLiteral("the result is too large to hold the markers and loops "
+                                      "as well, so they were left out");
+        return added;
     }
     QByteArray riffSize;
     le32(riffSize, quint32(newSize - 8));
-    if (!file.seek(originalSize) || file.write(added) != added.size() || !file.seek(4) ||
-        file.write(riffSize) != 4 || !file.flush()) {
-        // Back to exactly what the converter wrote.
-        const QString reason = file.errorString();
-        file.resize(originalSize);
-        file.seek(4);
-        QByteArray oldSize;
-        le32(oldSize, quint32(originalSize - 8));
-        file.write(oldSize);
-        return notes << QStringLiteral("the markers and loops could not be added (%1)").arg(reason);
+    if (file.seek(originalSize) && writeWhole(file, chunks) && file.seek(4) &&
+        writeWhole(file, riffSize)) {
+        return added;
     }
-    return notes;
+    const QString reason = file.errorString();
+    if (!putBack(file, originalSize, header)) {
+        added.failure = QStringLiteral("the markers and loops could not be added (%1), and the "
+                                       "result could not be put back as the converter wrote it")
+                            .arg(reason);
+        return added;
+    }
+    added.notes << QStringLiteral("the markers and loops could not be added (%1)").arg(reason);
+    return added;
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QIODevice;
+
 // The sampler information of an AIFF file (its named markers, and the instrument chunk with the
 // base note and the sustain and release loops) carried over into a WAV file in the WAV
 // conventions: a "smpl" chunk for note and loops, a "cue " chunk with a "LIST"/"adtl" "labl"
@@ -30,9 +32,17 @@ public:
         QList<Loop> loops;
     };
 
+    // What adding the chunks to a result came to: the notes of the file, and a reason when the
+    // result could not be put back to what the converter wrote, so it must not be used.
+    struct Added {
+        QStringList notes;
+        QString failure;
+    };
+
     // Reads the markers and the instrument of an AIFF or AIFF-C file. A file of another kind, or
     // without them, gives nothing to carry over and no notes.
     static SamplerChunks read(const QString &aiffPath);
+    static SamplerChunks read(QIODevice &aiff);
 
     bool isEmpty() const { return m_markers.isEmpty() && !m_instrument; }
     const QList<Marker> &markers() const { return m_markers; }
@@ -40,9 +50,9 @@ public:
     // What was left out, in words for the user.
     const QStringList &notes() const { return m_notes; }
 
-    // Adds the chunks to a finished WAV file and gives the notes of this file. An RF64 file, or
-    // one the chunks cannot be added to, is left exactly as it was, and noted.
-    QStringList writeInto(const QString &wavPath) const;
+    // Adds the chunks to a finished WAV file, whole or not at all. An RF64 file, or one the
+    // chunks cannot be added to, is left exactly as the converter wrote it, and noted.
+    Added writeInto(const QString &wavPath) const;
 
 private:
     void readMarkers(const QByteArray &chunk, quint32 frames, quint32 declaredSize);
