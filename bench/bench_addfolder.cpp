@@ -2,6 +2,10 @@
 // measures what 100,000 rows cost in memory.
 //
 //   bench_addfolder [folders] [files per folder] [rounds] [rows]
+//   bench_addfolder gaps [files] ...      the longest wait for the window's events while one
+//                                         folder of that many files is added
+//   bench_addfolder depth [depth] ...     a chain of folders that deep with one file at the
+//                                         bottom, against find
 //
 // The two take turns, round after round; each side's median round is compared. The tree is
 // walked once before timing, so both sides read from a warm cache.
@@ -17,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +79,17 @@ qint64 timeFind(const QString &root, int expectedRows)
     return elapsed;
 }
 
+qint64 timeFindOnce(const QString &root)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess find;
+    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f"),
+                                        QStringLiteral("-iname"), QStringLiteral("*.aif")});
+    find.waitForFinished(-1);
+    return timer.elapsed();
+}
+
 qint64 median(std::vector<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -94,6 +110,60 @@ long residentKiB()
     return -1;
 }
 
+// The longest stretch without events while one large folder is added: a timer that wants to
+// run all the time notes when it gets to.
+void longestGaps(const QString &base, const QStringList &sizes)
+{
+    for (const QString &size : sizes) {
+        const int files = size.toInt();
+        const QString folder = base + QStringLiteral("/flat") + size;
+        makeTree(folder, 1, files);
+        StartedForm started;
+        auto *tree = started.form->findChild<FolderTree *>();
+        ErrorTrap trap(started.dialogs, QStringLiteral("bench "));
+        QElapsedTimer sinceLast;
+        qint64 longest = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longest = std::max(longest, sinceLast.restart()); });
+        ticker.start(0);
+        QElapsedTimer whole;
+        whole.start();
+        sinceLast.start();
+        tree->addFolderTree(folder, QStringLiteral("*.aif"), trap);
+        longest = std::max(longest, sinceLast.elapsed());
+        std::printf("%d files in one folder: added in %lld ms, longest gap between events "
+                    "%lld ms\n",
+                    files, whole.elapsed(), longest);
+        std::fflush(stdout);
+        QDir(folder).removeRecursively();
+    }
+}
+
+// A chain of folders: the walk's cost should grow with the depth, not faster.
+void depthChains(const QString &base, const QStringList &depths)
+{
+    for (const QString &depth : depths) {
+        QString folder = base + QStringLiteral("/chain") + depth;
+        const QString root = folder;
+        for (int level = 0; level < depth.toInt(); ++level) {
+            folder += QStringLiteral("/d");
+        }
+        QDir().mkpath(folder);
+        QFile(folder + QStringLiteral("/bottom.aif")).open(QIODevice::WriteOnly);
+        std::vector<qint64> corvane;
+        std::vector<qint64> find;
+        for (int round = 0; round < 3; ++round) {
+            corvane.push_back(timeCorvane(root, 1));
+            find.push_back(timeFindOnce(root));
+        }
+        std::printf("depth %s: Corvane %lld ms, find %lld ms\n", qPrintable(depth), median(corvane),
+                    median(find));
+        std::fflush(stdout);
+        QDir(root).removeRecursively();
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -105,6 +175,14 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
 
     const QStringList args = QApplication::arguments();
+    if (args.value(1) == QLatin1String("gaps")) {
+        longestGaps(work.path(), args.mid(2));
+        return 0;
+    }
+    if (args.value(1) == QLatin1String("depth")) {
+        depthChains(work.path(), args.mid(2));
+        return 0;
+    }
     const int folders = args.value(1, QStringLiteral("2000")).toInt();
     const int filesPerFolder = args.value(2, QStringLiteral("10")).toInt();
     const int rounds = std::max(1, args.value(3, QStringLiteral("7")).toInt());

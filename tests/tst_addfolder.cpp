@@ -1,4 +1,5 @@
 #include "common/fileattributes.h"
+#include "common/folderlisting.h"
 #include "filelist/filelistview.h"
 #include "filelist/folderfiles.h"
 #include "startedform.h"
@@ -14,8 +15,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -163,6 +173,13 @@ private slots:
     void staysAliveDuringScan_data();
     void staysAliveDuringScan();
     void closingStopsTheScan();
+    void folderOrder();
+    void onlyStarAndQuestionAreWildcards_data();
+    void onlyStarAndQuestionAreWildcards();
+    void filesThatCannotBeOpenedAreLeftOut_data();
+    void filesThatCannotBeOpenedAreLeftOut();
+    void listingFailureReported();
+    void largeFolderListingLetsEventsThrough();
     void drops_data();
     void drops();
     void dragWithoutFilesRefused();
@@ -410,6 +427,177 @@ void AddFolderTest::closingStopsTheScan()
     started.dialogs.folderAnswers << base.path();
     started.find<QPushButton>("PushButton3")->click();
     QCOMPARE(started.find<FileListView>("ListView1")->rowCount(), 0);
+}
+
+// The order of a Windows folder: upper-case forms compared code unit by code unit, so "_",
+// "[", "^" and "~" come after the letters; names equal but for case keep one order.
+void AddFolderTest::folderOrder()
+{
+    QTemporaryDir folder;
+    const QStringList expected{"Track1.aif", "TrackA.aif",      "trackb.aif",       "Track[1].aif",
+                               "Track^.aif", "Track_01.aif",    "track~.aif",       "Zebra.aif",
+                               "zebra.aif",  "\u00c9clair.aif", "\u00e9t\u00e9.aif"};
+    QStringList shuffled = expected;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::swap(shuffled[0], shuffled[5]);
+    for (const QString &name : std::as_const(shuffled)) {
+        makeFile(QFile::encodeName(folder.filePath(name)));
+    }
+    QCOMPARE(listFolderFiles(folder.path(), QStringLiteral("*.*")), expected);
+    // Whatever order the names come in.
+    for (QStringList names : {shuffled, expected}) {
+        sortByName(names);
+        QCOMPARE(names, expected);
+    }
+}
+
+void AddFolderTest::onlyStarAndQuestionAreWildcards_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("brackets stand for themselves") << "*.a[1]" << QStringList{"x.a[1]"};
+    QTest::newRow("an unclosed bracket") << "*.a[" << QStringList{"x.a["};
+    QTest::newRow("a closing bracket") << "*]" << QStringList{"x.a[1]"};
+    QTest::newRow("no set either") << "*.a[!1]" << QStringList();
+    QTest::newRow("question mark") << "*.a?" << QStringList{"x.a1", "x.ab", "x.a["};
+    QTest::newRow("star") << "x.a*" << QStringList{"x.a", "x.a1", "x.ab", "x.a[", "x.a[1]"};
+    QTest::newRow("none") << "x.a1" << QStringList{"x.a1"};
+}
+
+void AddFolderTest::onlyStarAndQuestionAreWildcards()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, names);
+    QTemporaryDir folder;
+    for (const char *name : {"x.a[1]", "x.a1", "x.ab", "x.a", "x.a[", "xa1"}) {
+        makeFile(QFile::encodeName(folder.filePath(QString::fromLatin1(name))));
+    }
+    QCOMPARE(listFolderFiles(folder.path(), pattern), names);
+}
+
+void AddFolderTest::filesThatCannotBeOpenedAreLeftOut_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("folder button") << false;
+    QTest::newRow("dropped folder") << true;
+}
+
+// Files that are listed but cannot be read: in a folder that can be listed but not entered, a
+// FIFO (which must not hang the scan), a socket and a file nobody may read.
+void AddFolderTest::filesThatCannotBeOpenedAreLeftOut()
+{
+    QFETCH(bool, dropped);
+    QVERIFY2(isUnprivileged(), "runs as a user that file modes apply to");
+    QTemporaryDir base;
+    const QByteArray root = QFile::encodeName(base.path());
+    makeFile(root + "/ok.aif");
+    makeFolder(root + "/shut");
+    makeFile(root + "/shut/plain.aif");
+    makeFile(root + "/shut/._x.aif");
+    ::chmod((root + "/shut").constData(), 0644);
+    QCOMPARE(::mkfifo((root + "/x.aif").constData(), 0644), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = root + "/sock.aif";
+    QVERIFY(socketPath.size() < qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
+    QCOMPARE(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    makeFile(root + "/closed.aif", 0);
+    makeFolder(root + "/z");
+    makeFile(root + "/z/after.aif");
+    const auto cleanUp = qScopeGuard([&] {
+        ::close(listening);
+        ::chmod((root + "/shut").constData(), 0755);
+    });
+
+    StartedForm started;
+    if (dropped) {
+        auto &list = *started.find<FileListView>("ListView1");
+        const std::unique_ptr<QMimeData> data(localFiles({base.path()}));
+        bool enterAccepted = false;
+        bool moveAccepted = false;
+        sendDrag(list, *data, enterAccepted, moveAccepted);
+        drop(list, *data);
+        QTRY_COMPARE(started.find<FileListView>("ListView1")->rowCount(), 2);
+    } else {
+        started.dialogs.inputAnswers << QStringLiteral("*");
+        started.dialogs.folderAnswers << base.path();
+        started.find<QPushButton>("PushButton3")->click();
+    }
+    QCOMPARE(rows(*started.find<FileListView>("ListView1")),
+             under(base.path(), {"ok.aif", "z/after.aif"}));
+    QCOMPARE(started.dialogs.messages.size(), 0);
+    QVERIFY(!fileCanBeOpened(base.path() + QStringLiteral("/x.aif")));
+    QVERIFY(!fileCanBeOpened(base.path() + QStringLiteral("/closed.aif")));
+}
+
+// A folder so deep that its files' paths pass the system's limit: it is reported at the
+// listing's step, and the rest of the tree is still added.
+void AddFolderTest::listingFailureReported()
+{
+    QTemporaryDir base;
+    makeFile(QFile::encodeName(base.path()) + "/top.aif");
+    QByteArray deepest = QFile::encodeName(base.path());
+    const int limit = PATH_MAX - 1;
+    while (deepest.size() + 1 + 250 < limit - 20) {
+        deepest += '/' + QByteArray(250, 'd');
+        makeFolder(deepest);
+    }
+    deepest += '/' + QByteArray(limit - 20 - deepest.size() - 1, 'e');
+    makeFolder(deepest);
+    const int folder = ::open(deepest.constData(), O_DIRECTORY | O_RDONLY);
+    QVERIFY(folder >= 0);
+    const int file = ::openat(folder, "far-too-long-a-name.aif", O_CREAT | O_WRONLY, 0644);
+    QVERIFY(file >= 0);
+    ::close(file);
+    // Its path is too long for the temporary folder's own clean-up.
+    const auto cleanUp = qScopeGuard([folder] {
+        ::unlinkat(folder, "far-too-long-a-name.aif", 0);
+        ::close(folder);
+    });
+
+    StartedForm started;
+    started.dialogs.inputAnswers << QStringLiteral("aif");
+    started.dialogs.folderAnswers << base.path();
+    started.find<QPushButton>("PushButton3")->click();
+
+    QCOMPARE(rows(*started.find<FileListView>("ListView1")), under(base.path(), {"top.aif"}));
+    QCOMPARE(started.dialogs.messages.size(), 1);
+    QCOMPARE(started.dialogs.messages.first().title, QStringLiteral("Application Error"));
+    QVERIFY2(started.dialogs.messages.first().text.startsWith(
+                 QStringLiteral("File name too long\r\nin Pellamor2021/08/31.Form1."
+                                "PushButton3_Click at line 126")),
+             qPrintable(started.dialogs.messages.first().text));
+    QCOMPARE(started.form->cursor().shape(), Qt::ArrowCursor);
+}
+
+// The listing of one large folder asks to go on every few hundred names, which is where the
+// window's events get through; told to stop, it stops.
+void AddFolderTest::largeFolderListingLetsEventsThrough()
+{
+    QTemporaryDir folder;
+    const QByteArray root = QFile::encodeName(folder.path());
+    for (int i = 0; i < 5000; ++i) {
+        makeFile(root + "/f" + QByteArray::number(i) + ".aif");
+    }
+    int asked = 0;
+    QCOMPARE(listFolderFiles(folder.path(), QStringLiteral("*.aif"),
+                             [&] {
+                                 ++asked;
+                                 return true;
+                             })
+                 .size(),
+             5000);
+    QVERIFY2(asked >= 5000 / 256, qPrintable(QString::number(asked)));
+
+    asked = 0;
+    const QStringList stopped = listFolderFiles(folder.path(), QStringLiteral("*.aif"), [&] {
+        ++asked;
+        return false;
+    });
+    QCOMPARE(asked, 1);
+    QVERIFY(stopped.size() < 5000);
 }
 
 void AddFolderTest::drops_data()

@@ -2,8 +2,8 @@
 
 #include "common/failure.h"
 #include "common/folderlisting.h"
+#include "common/pathhelpers.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -11,11 +11,26 @@
 
 namespace {
 
+// Only "*" and "?" are wildcards, as on Windows: a bracket stands for itself.
 QRegularExpression wildcard(const QString &pattern)
 {
-    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+    QString quoted;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('[')) {
+            quoted += QStringLiteral("[[]");
+        } else if (c == QLatin1Char(']')) {
+            quoted += QStringLiteral("[]]");
+        } else {
+            quoted += c;
+        }
+    }
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(quoted),
                               QRegularExpression::CaseInsensitiveOption);
 }
+
+constexpr int kPermissionDenied = 70;
+constexpr int kPathAccessError = 75;
+constexpr int kPathNotFound = 76;
 
 // Windows lets a pattern that ends in ".*" match a name without any dot too: "*.*" is every
 // file, which is what the "*" answer of the folder scan promises.
@@ -43,7 +58,8 @@ private:
 
 } // namespace
 
-QStringList listFolderFiles(const QString &folder, const QString &pattern)
+QStringList listFolderFiles(const QString &folder, const QString &pattern,
+                            const std::function<bool()> &goOn)
 {
     // A walk matches the same pattern in every folder; building the matcher is what costs.
     thread_local QString lastPattern;
@@ -54,19 +70,32 @@ QStringList listFolderFiles(const QString &folder, const QString &pattern)
     }
     QStringList files;
     try {
-        files = listFolder(folder).files;
-    } catch (const Failure &) {
-        return files;
+        files = listFolder(folder, goOn).files;
+    } catch (const Failure &failure) {
+        // As on Windows, a folder that is not there or not readable simply has no files; a
+        // listing that breaks off is a failure of its own.
+        if (failure.number() == kPermissionDenied || failure.number() == kPathNotFound) {
+            return QStringList();
+        }
+        throw;
     }
-    // The listing holds only files that exist and can be opened, so nothing more is asked of
-    // each one.
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     files.removeIf([&](const QString &name) { return !lastMatcher->matches(name); });
+    // A file that cannot be named whole cannot be added; the folder is reported rather than
+    // passed over in silence.
+    for (const QString &name : std::as_const(files)) {
+        if (pathTooLong(prefix + name)) {
+            throw Failure(QStringLiteral("File name too long"), kPathAccessError);
+        }
+    }
+    // The open costs most, so it comes last.
+    files.removeIf([&](const QString &name) { return !fileCanBeOpened(prefix + name); });
     return files;
 }
 
 bool fileCanBeOpened(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return opensForReading(path);
 }
 
 bool hasUnsafeCharacters(const QString &name)

@@ -1,5 +1,6 @@
 #include "foldertree.h"
 
+#include "eventpacer.h"
 #include "filelistview.h"
 #include "folderfiles.h"
 #include "folderwalk.h"
@@ -25,17 +26,22 @@ FolderTree::FolderTree(FileListView &list, Dialogs &dialogs, QObject *parent)
 
 void FolderTree::addFolderTree(const QString &folder, const QString &pattern, ErrorTrap &trap)
 {
+    EventPacer pacer(m_stopping);
+    const auto goOn = [&pacer] { return pacer.yieldAndGoOn(); };
     QStringList collection{folder + separator()};
-    trap.step(120,
-              [&] { FolderWalk(m_dialogs, m_stopping).GetSubDirectories2016(collection, true); });
+    trap.step(120, [&] { FolderWalk(m_dialogs, pacer).GetSubDirectories2016(collection, true); });
     if (m_stopping) {
         return;
     }
     for (const QString &entry : std::as_const(collection)) {
         const QString folderPath = entry.chopped(1);
         QStringList names;
-        trap.step(126, [&] { names = listFolderFiles(folderPath, pattern); });
+        trap.step(126, [&] { names = listFolderFiles(folderPath, pattern, goOn); });
         for (const QString &name : std::as_const(names)) {
+            // A folder of a hundred thousand files takes a while to add as well.
+            if (!pacer.yieldAndGoOn()) {
+                return;
+            }
             // Office and editors leave "~" files behind while they work on a file.
             if (name.startsWith(QLatin1Char('~'))) {
                 continue;

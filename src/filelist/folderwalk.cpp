@@ -1,5 +1,6 @@
 #include "folderwalk.h"
 
+#include "eventpacer.h"
 #include "folderfiles.h"
 
 #include "app/errortrap.h"
@@ -7,7 +8,6 @@
 #include "common/folderlisting.h"
 #include "common/pathhelpers.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -15,7 +15,6 @@ namespace {
 const QString kLocation = QStringLiteral("in Dunmarsh2021/08/31.AddFolder.GetSubDirectories2016 ");
 constexpr int kPermissionDenied = 70;
 constexpr int kPathNotFound = 76;
-constexpr qint64 kYieldEveryMs = 10;
 
 // Hidden system folders (and links of that kind) are the Windows junctions that loop back on
 // themselves; a root is always entered.
@@ -52,21 +51,53 @@ void removeFirst(QStringList &collection, const QString &entry, qsizetype &index
 
 } // namespace
 
-FolderWalk::FolderWalk(Dialogs &dialogs, const bool &stopping)
+FolderWalk::FolderWalk(Dialogs &dialogs, EventPacer &pacer)
     : m_dialogs(dialogs)
-    , m_stopping(stopping)
+    , m_pacer(pacer)
 {
 }
 
 void FolderWalk::GetSubDirectories2016(QStringList &collection, bool descend)
 {
     ErrorTrap trap(m_dialogs, kLocation);
-    QStringList newLevel;
-    for (qsizetype index = 0; index < collection.size(); ++index) {
-        const QString entry = collection.at(index);
+    // Level by level rather than one call per level: each level's folders join the collection
+    // once, after every deeper level has been walked, so a deep tree costs no more per folder
+    // than a flat one.
+    QList<QStringList> levels{QStringList()};
+    if (!enterLevel(collection, levels.last())) {
+        return;
+    }
+    while (descend && !levels.last().isEmpty()) {
+        QStringList nextLevel;
+        bool goOn = true;
+        trap.step(150, [&] { goOn = enterLevel(levels.last(), nextLevel); });
+        if (!goOn) {
+            return;
+        }
+        levels << nextLevel;
+    }
+    for (const QStringList &level : std::as_const(levels)) {
+        for (const QString &entry : level) {
+            if (!folderExists(entry)) {
+                continue;
+            }
+            if (!m_pacer.yieldAndGoOn()) {
+                return;
+            }
+            if (trap.test(158, [&] { return mayBeEntered(entry); })) {
+                collection << entry;
+            }
+        }
+    }
+}
+
+bool FolderWalk::enterLevel(QStringList &level, QStringList &nextLevel)
+{
+    for (qsizetype index = 0; index < level.size(); ++index) {
+        const QString entry = level.at(index);
         bool stays = true;
         try {
-            stays = enterFolder(entry, newLevel);
+            stays = enterFolder(entry, nextLevel);
         } catch (const Failure &failure) {
             // A folder that cannot be read drops out of the walk with its whole subtree, quietly.
             if (failure.number() == kPermissionDenied || failure.number() == kPathNotFound) {
@@ -74,26 +105,13 @@ void FolderWalk::GetSubDirectories2016(QStringList &collection, bool descend)
             }
         }
         if (!stays) {
-            removeFirst(collection, entry, index);
+            removeFirst(level, entry, index);
         }
-        if (m_stopping) {
-            return;
-        }
-    }
-    if (descend && !newLevel.isEmpty()) {
-        trap.step(150, [&] { GetSubDirectories2016(newLevel, true); });
-    }
-    for (const QString &entry : std::as_const(newLevel)) {
-        if (!folderExists(entry)) {
-            continue;
-        }
-        if (!yieldAndGoOn()) {
-            return;
-        }
-        if (trap.test(158, [&] { return mayBeEntered(entry); })) {
-            collection << entry;
+        if (!m_pacer.yieldAndGoOn()) {
+            return false;
         }
     }
+    return true;
 }
 
 bool FolderWalk::enterFolder(const QString &entry, QStringList &newLevel)
@@ -108,29 +126,15 @@ bool FolderWalk::enterFolder(const QString &entry, QStringList &newLevel)
     if (m_entered.contains(*identity)) {
         return false;
     }
-    if (!yieldAndGoOn() || !mayBeEntered(entry)) {
+    if (!m_pacer.yieldAndGoOn() || !mayBeEntered(entry)) {
         return true;
     }
-    const QStringList names = listFolder(entry).folders;
+    const QStringList names = listFolder(entry, [this] { return m_pacer.yieldAndGoOn(); }).folders;
     m_entered.insert(*identity);
     for (const QString &name : names) {
-        if (!yieldAndGoOn()) {
-            break;
-        }
         if (!isSkippedName(name)) {
             newLevel << entry + name + separator();
         }
     }
     return true;
-}
-
-bool FolderWalk::yieldAndGoOn()
-{
-    // Letting events through at every folder costs more than the walk itself on a large tree;
-    // a hundred times a second keeps the window just as alive.
-    if (!m_sinceYield.isValid() || m_sinceYield.hasExpired(kYieldEveryMs)) {
-        QCoreApplication::processEvents();
-        m_sinceYield.start();
-    }
-    return !m_stopping;
 }
