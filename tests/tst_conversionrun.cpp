@@ -146,6 +146,8 @@ private slots:
     void converterArgumentsKeepNamesToThemselves();
     void failuresNamedAndCapped_data();
     void failuresNamedAndCapped();
+    void reasonsAreTrue_data();
+    void reasonsAreTrue();
     void listedFileNeverReplaced_data();
     void listedFileNeverReplaced();
     void resultReplacedOnlyWhenWhole();
@@ -369,6 +371,43 @@ void ConversionRunTest::converterArgumentsKeepNamesToThemselves()
              QStringList({"-hide_banner", "-loglevel", "error", "-y", "-i", "file:-y.aif",
                           "-acodec", "pcm_s16le", "-rf64", "auto", "-f", "wav",
                           "file:/out/.corvane-abcd1234.part"}));
+}
+
+void ConversionRunTest::reasonsAreTrue_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("result cut short") << "head -c 46 \"$SMALL\" > \"$OUT\""
+                                      << "the converter's result was incomplete";
+    QTest::newRow("header only, its own words")
+        << "head -c 44 \"$SMALL\" > \"$OUT\"\necho 'Output file is empty' >&2"
+        << "the converter's result was incomplete (Output file is empty)";
+    QTest::newRow("the result named as the user knows it")
+        << "echo \"file:$OUT: No space left on device\" >&2\nexit 1"
+        << "DESTINATION: No space left on device";
+    QTest::newRow("the source's own name left out")
+        << "echo \"file:$IN: Invalid data found when processing input\" >&2\nexit 1"
+        << "Invalid data found when processing input";
+    QTest::newRow("an error without words") << "exit 3"
+                                            << "the converter failed with exit code 3";
+}
+
+void ConversionRunTest::reasonsAreTrue()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, reason);
+    Run run;
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    FakeConverter converter(QStringLiteral("SMALL='%1'\n").arg(run.file("small.wav.src")) + script);
+    run.addRows({"a.aif"});
+    run.start();
+    QCOMPARE(run.messages(),
+             QStringList{
+                 QStringLiteral("Done.\n\n1 file was not converted:\n%1: %2")
+                     .arg(run.file("a.aif"), QString(reason).replace(QStringLiteral("DESTINATION"),
+                                                                     run.file("a.wav")))});
+    QVERIFY(!QFile::exists(run.file("a.wav")));
+    QCOMPARE(unfinished(run.folder.path()), QStringList());
 }
 
 void ConversionRunTest::failuresNamedAndCapped_data()

@@ -69,6 +69,8 @@ private slots:
     void programFolder_data();
     void programFolder();
     void defaultOutputFolderWithoutDesktop();
+    void defaultOutputFolderWithoutHome();
+    void settingsFolderCannotBeCreated();
 };
 
 void SettingsStoreTest::init()
@@ -213,6 +215,35 @@ void SettingsStoreTest::defaultOutputFolderWithoutDesktop()
     qputenv("HOME", savedHome);
     QCOMPARE(withoutDesktop, home.path() + QLatin1Char('/'));
     QCOMPARE(withDesktop, home.filePath(QStringLiteral("Desktop/")));
+}
+
+// Started without HOME (from a service, or `env -i`): never the root folder, but a folder the
+// user can write.
+void SettingsStoreTest::defaultOutputFolderWithoutHome()
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    qunsetenv("HOME");
+    const QString folder = defaultOutputFolder();
+    qputenv("HOME", savedHome);
+    const QFileInfo info(folder);
+    QVERIFY2(folder != QStringLiteral("/") && info.isDir() && info.isWritable(),
+             qPrintable(folder));
+}
+
+void SettingsStoreTest::settingsFolderCannotBeCreated()
+{
+    QVERIFY2(isUnprivileged(), "runs as a user that file modes apply to");
+    QVERIFY(QDir(settingsFolder()).removeRecursively());
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QFile::setPermissions(configHome, QFile::ReadOwner | QFile::ExeOwner);
+    StartedForm started;
+    QFile::setPermissions(configHome, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(started.dialogs.messages.size(), 1);
+    QCOMPARE(started.dialogs.messages.first().text,
+             cannotSave(QStringLiteral("the settings folder %1 cannot be created (Permission "
+                                       "denied)")
+                            .arg(settingsFolder())));
 }
 
 int main(int argc, char *argv[])

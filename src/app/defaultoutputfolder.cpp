@@ -3,13 +3,23 @@
 #include "common/pathhelpers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString defaultOutputFolder()
 {
-    // Many homes have no desktop folder; the home itself then takes its place.
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const QString folder =
-        !desktop.isEmpty() && QDir(desktop).exists() ? desktop : QDir::homePath();
-    return QDir::toNativeSeparators(folder) + separator();
+    QStringList candidates;
+    // Without HOME, Qt would offer the root folder and a desktop inside it.
+    if (!qEnvironmentVariableIsEmpty("HOME")) {
+        candidates << QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                   << QDir::homePath();
+    }
+    candidates << accountHomeFolder() << QDir::tempPath();
+    for (const QString &folder : std::as_const(candidates)) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && info.isWritable()) {
+            return QDir::toNativeSeparators(QDir::cleanPath(folder)) + separator();
+        }
+    }
+    return QDir::toNativeSeparators(QDir::homePath()) + separator();
 }

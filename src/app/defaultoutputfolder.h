@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// The user's desktop folder with a trailing separator, or the home folder when there is no
-// desktop folder.
+// Where results go until the user picks a folder, with a trailing separator: the user's desktop
+// folder, else the home folder; where HOME names no folder the user can write (unset, say), the
+// home the system keeps for the user, and failing that the temporary folder.
 QString defaultOutputFolder();

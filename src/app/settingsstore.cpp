@@ -60,6 +60,17 @@ void tell(const QString &message)
 QString whyNotWritable(const QString &path)
 {
     const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        // The nearest folder that is there says why.
+        QFileInfo above(folder);
+        while (!above.exists() && !above.isRoot()) {
+            above = QFileInfo(above.absolutePath());
+        }
+        return QStringLiteral("the settings folder %1 cannot be created (%2)")
+            .arg(folder, above.isWritable() ? QStringLiteral("it could not be made")
+                                            : QStringLiteral("Permission denied"));
+    }
     if (file.exists() && !file.isWritable()) {
         return QStringLiteral("Permission denied");
     }

@@ -8,6 +8,9 @@
 
 #include <climits>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 // Positions were held in a 16-bit integer; a path longer than that fails as it always did.
@@ -119,4 +122,17 @@ void deleteFileQuietly(const QString &path)
 bool pathTooLong(const QString &path)
 {
     return QFile::encodeName(path).size() >= PATH_MAX;
+}
+
+QString accountHomeFolder()
+{
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(suggested > 0 ? int(suggested) : 16384, '\0');
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) != 0 ||
+        !found || !found->pw_dir) {
+        return QString();
+    }
+    return QFile::decodeName(found->pw_dir);
 }
