@@ -7,6 +7,7 @@
 #include "testsettings.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -57,6 +58,45 @@ void typeIntoNextFileDialog(const QString &text, bool *typed, int attempt = 0)
             return;
         }
         *typed = true;
+    });
+}
+
+// Once the next file dialog is up, opens the folder in it, pastes the text into its file name
+// box in one paste from the clipboard, as a user pastes names copied elsewhere, and presses
+// Enter.
+void pasteIntoNextFileDialog(const QString &folder, const QString &text, bool *pasted,
+                             int attempt = 0)
+{
+    QTimer::singleShot(50, [=] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (attempt < kAttempts) {
+                pasteIntoNextFileDialog(folder, text, pasted, attempt + 1);
+            }
+            return;
+        }
+        if (attempt >= kAttempts) {
+            dialog->reject();
+            return;
+        }
+        if (QDir(dialog->directory()).absolutePath() != folder) {
+            dialog->setDirectory(folder);
+            pasteIntoNextFileDialog(folder, text, pasted, attempt + 1);
+            return;
+        }
+        auto *nameBox = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        nameBox->setFocus();
+        nameBox->clear();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(nameBox, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(200);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (dialog->isVisible()) {
+            *pasted = false;
+            dialog->reject();
+            return;
+        }
+        *pasted = true;
     });
 }
 
@@ -147,6 +187,8 @@ private slots:
     void typedFolderBecomesOutputFolder();
     void typedPathsFromTwoFoldersKeepTheirFolders();
     void ctrlClickPicksEveryFile();
+    void pastedNamesBecomeRows_data();
+    void pastedNamesBecomeRows();
 
 private:
     QTemporaryDir m_folder;
@@ -214,6 +256,41 @@ void RealDialogsTest::ctrlClickPicksEveryFile()
     QCOMPARE(chosen.size(), 3);
     const auto *list = real.form.findChild<FileListView *>(QStringLiteral("ListView1"));
     QCOMPARE(rows(*list), chosen);
+}
+
+void RealDialogsTest::pastedNamesBecomeRows_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("a name and a name below")
+        << "\"x.aif\" \"sub/z.aif\"" << QStringList{"pasted/x.aif", "pasted/sub/z.aif"};
+    QTest::newRow("a name and a path from another folder")
+        << "\"x.aif\" \"FOLDER/other/y.aif\"" << QStringList{"pasted/x.aif", "other/y.aif"};
+}
+
+void RealDialogsTest::pastedNamesBecomeRows()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QStringList, added);
+    const QString folder = m_folder.filePath(QStringLiteral("pasted"));
+    QDir().mkpath(folder + QStringLiteral("/sub"));
+    QDir().mkpath(m_folder.filePath(QStringLiteral("other")));
+    for (const char *name : {"pasted/x.aif", "pasted/sub/z.aif", "other/y.aif"}) {
+        QFile(m_folder.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    }
+    RealForm real;
+    QVERIFY(QTest::qWaitForWindowExposed(&real.form));
+    bool done = false;
+    pasteIntoNextFileDialog(folder, pasted.replace(QStringLiteral("FOLDER"), m_folder.path()),
+                            &done);
+    QTest::mouseClick(real.form.findChild<QPushButton *>(QStringLiteral("PushButton1")),
+                      Qt::LeftButton);
+    QVERIFY(done);
+    QStringList expected;
+    for (const QString &path : std::as_const(added)) {
+        expected << m_folder.filePath(path);
+    }
+    QCOMPARE(rows(*real.form.findChild<FileListView *>(QStringLiteral("ListView1"))), expected);
 }
 
 QTEST_MAIN(RealDialogsTest)
