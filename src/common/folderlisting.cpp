@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +20,11 @@ namespace {
 constexpr int kPermissionDenied = 70;
 constexpr int kPathAccessError = 75;
 constexpr int kPathNotFound = 76;
-constexpr int kEntriesBetweenChecks = 256;
+constexpr int kNamesBetweenChecks = 256;
+// Sorted in runs this long, then merged: a run takes about a millisecond.
+constexpr qsizetype kSortRun = 2048;
+
+using Keyed = std::pair<QString, QString>;
 
 // NTFS compares names by their upper-case forms one UTF-16 code unit at a time, without
 // expanding letters such as "ß"; surrogates stay as they are.
@@ -38,23 +44,94 @@ QString systemError(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
+// Asks goOn at every few hundredth call.
+class Checkpoint {
+public:
+    explicit Checkpoint(const std::function<bool()> &goOn)
+        : m_goOn(goOn)
+    {
+    }
+
+    bool goOn()
+    {
+        if (!m_goOn || ++m_calls < kNamesBetweenChecks) {
+            return true;
+        }
+        m_calls = 0;
+        return m_goOn();
+    }
+
+private:
+    const std::function<bool()> &m_goOn;
+    int m_calls = 0;
+};
+
+// The open that decides, of a name known to be a regular file: it never waits for a FIFO's
+// writer and never takes a terminal, should the name have changed meanwhile.
+bool opensAt(int dirFd, const char *name)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
-void sortByName(QStringList &names)
+void sortByName(QStringList &names, const std::function<bool()> &goOn)
 {
-    QList<std::pair<QString, QString>> keyed;
-    keyed.reserve(names.size());
+    Checkpoint checkpoint(goOn);
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(names.size()));
     for (const QString &name : std::as_const(names)) {
-        keyed.append({orderKey(name), name});
+        if (!checkpoint.goOn()) {
+            return;
+        }
+        keyed.emplace_back(orderKey(name), name);
     }
     // Names that differ only in case (Linux allows both in one folder) keep one fixed order.
-    std::sort(keyed.begin(), keyed.end());
-    for (qsizetype i = 0; i < keyed.size(); ++i) {
-        names[i] = keyed.at(i).second;
+    // A folder of half a million names takes a while to sort: in runs, then merged run by run,
+    // with a word to goOn in between.
+    const qsizetype count = qsizetype(keyed.size());
+    for (qsizetype at = 0; at < count; at += kSortRun) {
+        std::sort(keyed.begin() + at, keyed.begin() + std::min(count, at + kSortRun));
+        if (goOn && !goOn()) {
+            return;
+        }
+    }
+    std::vector<Keyed> merged(keyed.size());
+    for (qsizetype width = kSortRun; width < count; width *= 2) {
+        for (qsizetype at = 0; at < count; at += 2 * width) {
+            qsizetype first = at;
+            const qsizetype firstEnd = std::min(count, at + width);
+            qsizetype second = firstEnd;
+            const qsizetype secondEnd = std::min(count, at + 2 * width);
+            for (qsizetype out = at; out < secondEnd; ++out) {
+                const bool fromFirst =
+                    second == secondEnd ||
+                    (first < firstEnd && !(keyed[size_t(second)] < keyed[size_t(first)]));
+                merged[size_t(out)] = std::move(keyed[size_t(fromFirst ? first++ : second++)]);
+                if (!checkpoint.goOn()) {
+                    return;
+                }
+            }
+        }
+        keyed.swap(merged);
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!checkpoint.goOn()) {
+            return;
+        }
+        names[i] = std::move(keyed[size_t(i)].second);
+        // Let go of the keys one by one: all at once would stall for as long as a half-million
+        // names take to free.
+        keyed[size_t(i)].first = QString();
     }
 }
 
-FolderEntries listFolder(const QString &folder, const std::function<bool()> &goOn)
+QStringList listFolder(const QString &folder, EntryKind kind, const std::function<bool()> &goOn)
 {
     const QByteArray path = QFile::encodeName(folder);
     DIR *dir = ::opendir(path.constData());
@@ -67,15 +144,15 @@ FolderEntries listFolder(const QString &folder, const std::function<bool()> &goO
         }
         throw Failure(QStringLiteral("Path not found"), kPathNotFound);
     }
-    FolderEntries entries;
+    const unsigned char wanted = kind == EntryKind::Folders ? DT_DIR : DT_REG;
+    QStringList names;
     const int dirFd = ::dirfd(dir);
-    int sinceCheck = 0;
+    Checkpoint checkpoint(goOn);
+    bool stopped = false;
     for (;;) {
-        if (goOn && ++sinceCheck == kEntriesBetweenChecks) {
-            sinceCheck = 0;
-            if (!goOn()) {
-                break;
-            }
+        if (!checkpoint.goOn()) {
+            stopped = true;
+            break;
         }
         errno = 0;
         const dirent *entry = ::readdir(dir);
@@ -87,11 +164,6 @@ FolderEntries listFolder(const QString &folder, const std::function<bool()> &goO
             }
             break;
         }
-        const QString name = QFile::decodeName(entry->d_name);
-        // A name that is not valid text cannot be named again to open it: as good as absent.
-        if (QFile::encodeName(name) != entry->d_name) {
-            continue;
-        }
         unsigned char type = entry->d_type;
         // The listing names the kind of most entries; only links (and file systems that do not
         // say) cost a look of their own, which is what keeps a large tree quick.
@@ -102,16 +174,42 @@ FolderEntries listFolder(const QString &folder, const std::function<bool()> &goO
             }
             type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        if (type == DT_DIR) {
-            entries.folders << name;
-        } else if (type == DT_REG) {
-            entries.files << name;
+        if (type != wanted) {
+            continue;
+        }
+        const QString name = QFile::decodeName(entry->d_name);
+        // A name that is not valid text cannot be named again to open it: as good as absent.
+        if (QFile::encodeName(name) == entry->d_name) {
+            names << name;
         }
     }
     ::closedir(dir);
-    sortByName(entries.folders);
-    sortByName(entries.files);
-    return entries;
+    if (!stopped) {
+        sortByName(names, goOn);
+    }
+    return names;
+}
+
+QStringList readableFiles(const QString &folder, const QStringList &names,
+                          const std::function<bool()> &goOn)
+{
+    const int dirFd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return QStringList();
+    }
+    QStringList readable;
+    Checkpoint checkpoint(goOn);
+    for (const QString &name : names) {
+        if (!checkpoint.goOn()) {
+            break;
+        }
+        if (opensAt(dirFd, QFile::encodeName(name).constData())) {
+            readable << name;
+        }
+    }
+    ::close(dirFd);
+    return readable;
 }
 
 bool opensForReading(const QString &path)
@@ -122,12 +220,5 @@ bool opensForReading(const QString &path)
     if (path.isEmpty() || ::stat(name.constData(), &target) != 0 || !S_ISREG(target.st_mode)) {
         return false;
     }
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
+    return opensAt(AT_FDCWD, name.constData());
 }

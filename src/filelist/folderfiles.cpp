@@ -4,9 +4,11 @@
 #include "common/folderlisting.h"
 #include "common/pathhelpers.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -30,6 +32,8 @@ QRegularExpression wildcard(const QString &pattern)
 
 constexpr int kPermissionDenied = 70;
 constexpr int kPathAccessError = 75;
+constexpr qsizetype kLongestPath = PATH_MAX;
+constexpr qsizetype kNamesBetweenChecks = 256;
 constexpr int kPathNotFound = 76;
 
 // Windows lets a pattern that ends in ".*" match a name without any dot too: "*.*" is every
@@ -70,7 +74,7 @@ QStringList listFolderFiles(const QString &folder, const QString &pattern,
     }
     QStringList files;
     try {
-        files = listFolder(folder, goOn).files;
+        files = listFolder(folder, EntryKind::Files, goOn);
     } catch (const Failure &failure) {
         // As on Windows, a folder that is not there or not readable simply has no files; a
         // listing that breaks off is a failure of its own.
@@ -80,17 +84,27 @@ QStringList listFolderFiles(const QString &folder, const QString &pattern,
         throw;
     }
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    files.removeIf([&](const QString &name) { return !lastMatcher->matches(name); });
+    qsizetype checked = 0;
+    bool stopped = false;
+    files.removeIf([&](const QString &name) {
+        // Matching a few hundred thousand names takes a moment of its own.
+        if (goOn && ++checked % kNamesBetweenChecks == 0 && !stopped) {
+            stopped = !goOn();
+        }
+        return stopped || !lastMatcher->matches(name);
+    });
     // A file that cannot be named whole cannot be added; the folder is reported rather than
     // passed over in silence.
+    const qsizetype prefixBytes = QFile::encodeName(prefix).size();
     for (const QString &name : std::as_const(files)) {
-        if (pathTooLong(prefix + name)) {
+        // A UTF-16 unit takes at most three bytes; only names that may be too long are measured.
+        if (prefixBytes + 3 * name.size() >= kLongestPath && pathTooLong(prefix + name)) {
             throw Failure(QStringLiteral("File name too long"), kPathAccessError);
         }
     }
-    // The open costs most, so it comes last.
-    files.removeIf([&](const QString &name) { return !fileCanBeOpened(prefix + name); });
-    return files;
+    // The open costs most, so it comes last; it is what fileCanBeOpened asks, made from the
+    // folder rather than from the root.
+    return readableFiles(folder, files, goOn);
 }
 
 bool fileCanBeOpened(const QString &path)

@@ -37,8 +37,10 @@ void FolderTree::addFolderTree(const QString &folder, const QString &pattern, Er
         const QString folderPath = entry.chopped(1);
         QStringList names;
         trap.step(126, [&] { names = listFolderFiles(folderPath, pattern, goOn); });
-        for (const QString &name : std::as_const(names)) {
-            // A folder of a hundred thousand files takes a while to add as well.
+        // A folder of a hundred thousand files takes a while to add as well; each name is let go
+        // as it is added, so that no single moment frees them all.
+        while (!names.isEmpty()) {
+            const QString name = names.takeFirst();
             if (!pacer.yieldAndGoOn()) {
                 return;
             }

@@ -129,7 +129,8 @@ bool FolderWalk::enterFolder(const QString &entry, QStringList &newLevel)
     if (!m_pacer.yieldAndGoOn() || !mayBeEntered(entry)) {
         return true;
     }
-    const QStringList names = listFolder(entry, [this] { return m_pacer.yieldAndGoOn(); }).folders;
+    const QStringList names =
+        listFolder(entry, EntryKind::Folders, [this] { return m_pacer.yieldAndGoOn(); });
     m_entered.insert(*identity);
     for (const QString &name : names) {
         if (!isSkippedName(name)) {
