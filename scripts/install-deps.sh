@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(
-    g++ make cmake pkg-config
+    g++ make cmake pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-    ffmpeg libsndfile1-dev
+    ffmpeg libsndfile1-dev libimage-exiftool-perl
     xvfb xauth
     fonts-liberation
 )

@@ -8,12 +8,15 @@
 #include "wav.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sndfile.h>
 
@@ -86,6 +89,7 @@ const QList<MarkerData> kMarkers{
     {1, 100, "Start"}, {2, 800, "Loop End"}, {3, 900, "Rel"}, {4, 0, "A"}};
 
 struct Instrument {
+    int frames = 0;
     int baseNote = 0;
     int detune = 0;
     QList<QList<int>> loops; // mode, start, end as libsndfile gives them
@@ -100,6 +104,7 @@ Instrument readBack(const QString &wav)
     if (!file) {
         return result;
     }
+    result.frames = int(info.frames);
     SF_INSTRUMENT instrument{};
     if (sf_command(file, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE) {
         result.baseNote = instrument.basenote;
@@ -119,6 +124,97 @@ Instrument readBack(const QString &wav)
     sf_close(file);
     return result;
 }
+
+// The chunks of a WAV file as this test reads them itself: the "inst" bytes, the loop ids of
+// "smpl", and the "labl" texts by id.
+struct WavChunks {
+    QByteArray riffSize;
+    QByteArray ds64;
+    QByteArray instrument;
+    QList<quint32> loopIds;
+    QMap<quint32, QByteArray> labels;
+    QByteArray data;
+};
+
+quint32 le32At(const QByteArray &bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+WavChunks readChunks(const QString &path)
+{
+    WavChunks found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return found;
+    }
+    const QByteArray bytes = file.readAll();
+    found.riffSize = bytes.mid(4, 4);
+    qsizetype at = 12;
+    while (at + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(at, 4);
+        quint64 size = le32At(bytes, at + 4);
+        if (id == "data" && size == 0xFFFFFFFFu) {
+            size = qFromLittleEndian<quint64>(found.ds64.constData() + 8);
+        }
+        const QByteArray body = bytes.mid(at + 8, qsizetype(size));
+        if (id == "ds64") {
+            found.ds64 = body;
+        } else if (id == "inst") {
+            found.instrument = body;
+        } else if (id == "data") {
+            found.data = body;
+        } else if (id == "smpl") {
+            for (quint32 i = 0; i < le32At(body, 28); ++i) {
+                found.loopIds << le32At(body, 36 + 24 * i);
+            }
+        } else if (id == "LIST" && body.startsWith("adtl")) {
+            for (qsizetype in = 4; in + 12 <= body.size();) {
+                const quint32 labelSize = le32At(body, in + 4);
+                if (body.mid(in, 4) == "labl") {
+                    found.labels.insert(le32At(body, in + 8),
+                                        body.mid(in + 12, labelSize - 4).chopped(1));
+                }
+                in += 8 + labelSize + (labelSize & 1);
+            }
+        }
+        at += 8 + qsizetype(size) + qsizetype(size & 1);
+    }
+    return found;
+}
+
+struct InstrumentData {
+    int baseNote = 60;
+    int detune = 0;
+    int lowNote = 0;
+    int highNote = 127;
+    int lowVelocity = 1;
+    int highVelocity = 127;
+    int gain = 0;
+    int sustainMode = 0;
+    int releaseMode = 0;
+};
+
+// Sustain loop from marker 1 to 2, release loop from 2 to 3, each in the mode given (0: none).
+QByteArray instrumentChunk(const InstrumentData &given)
+{
+    QByteArray body;
+    for (const int value : {given.baseNote, given.detune, given.lowNote, given.highNote,
+                            given.lowVelocity, given.highVelocity}) {
+        body.append(char(value));
+    }
+    be16(body, given.gain);
+    for (const int value : {given.sustainMode, 1, 2, given.releaseMode, 2, 3}) {
+        be16(body, value);
+    }
+    return chunk("INST", body);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(InstrumentData)
+
+namespace {
 
 struct Converted {
     QTemporaryDir folder;
@@ -162,7 +258,10 @@ private slots:
     void withoutChunksTheConvertersOwnFile();
     void damagedChunksLeftOutAndNoted_data();
     void damagedChunksLeftOutAndNoted();
-    void largeResultsNoted();
+    void instrumentsPlayAsMeant_data();
+    void instrumentsPlayAsMeant();
+    void markerNamesAsText();
+    void largeResultsKeepTheirChunks();
     void failedAppendLeavesTheConvertersFile_data();
     void failedAppendLeavesTheConvertersFile();
     void declaredSizesNeverSizeMemory_data();
@@ -180,8 +279,8 @@ void SamplerChunksTest::loopsAndMarkersKept()
     QCOMPARE(out.wav.samples, aiff.samples);
 
     const Instrument read = readBack(out.wavPath);
-    // 60 lowered by 10 cents is 59 raised by 90.
-    QCOMPARE(read.baseNote, 59);
+    // 60 lowered by 10 cents, as samplers tune: 61 tuned up by 90 cents, a semitone less 10.
+    QCOMPARE(read.baseNote, 61);
     QCOMPARE(read.detune, 90);
     QCOMPARE(read.loops,
              (QList<QList<int>>{{SF_LOOP_FORWARD, 100, 800}, {SF_LOOP_ALTERNATING, 800, 900}}));
@@ -272,28 +371,152 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted()
     QCOMPARE(read.cues.size(), cues);
 }
 
-void SamplerChunksTest::largeResultsNoted()
+void SamplerChunksTest::instrumentsPlayAsMeant_data()
+{
+    QTest::addColumn<InstrumentData>("given");
+    QTest::addColumn<int>("unityNote");
+    QTest::addColumn<int>("cents");
+    QTest::addColumn<QString>("note");
+    const auto row = [](const char *name, InstrumentData given, int unityNote, int cents,
+                        const QString &note = QString()) {
+        QTest::newRow(name) << given << unityNote << cents << note;
+    };
+    row("detune -50", {60, -50, 0, 127, 1, 127, 0, 1, 0}, 61, 50);
+    row("detune -10", {60, -10, 0, 127, 1, 127, 0, 1, 1}, 61, 90);
+    row("detune 0", {60, 0, 0, 127, 1, 127, 0, 0, 1}, 60, 0);
+    row("detune +10", {60, 10, 0, 127, 1, 127, 0, 2, 2}, 60, 10);
+    row("detune +50", {60, 50, 0, 127, 1, 127, 0, 2, 0}, 60, 50);
+    row("lowest note, tuned down", {0, -10, 0, 12, 1, 127, 0, 1, 0}, 1, 90);
+    row("highest note", {127, 10, 100, 127, 1, 127, 0, 0, 2}, 127, 10);
+    row("highest note, tuned down", {127, -10, 100, 127, 1, 127, 0, 1, 0}, 127, 0,
+        "the base note 127 detuned by -10 cents lies outside the notes a WAV sampler knows, so "
+        "the detune was left out");
+    row("gain -6, a key range", {48, 0, 36, 59, 1, 127, -6, 1, 2}, 48, 0);
+    row("gain +3, a velocity range", {72, 5, 0, 127, 64, 100, 3, 0, 1}, 72, 5);
+}
+
+// Each instrument read back by libsndfile and by the test's own reader: the note and tuning,
+// gain, ranges, and the loops in their roles, as the source meant them.
+void SamplerChunksTest::instrumentsPlayAsMeant()
+{
+    QFETCH(InstrumentData, given);
+    QFETCH(int, unityNote);
+    QFETCH(int, cents);
+    QFETCH(QString, note);
+    Aiff aiff = tone();
+    aiff.extraChunks =
+        markers({{1, 100, "One"}, {2, 600, "Two"}, {3, 900, "Three"}}) + instrumentChunk(given);
+    Converted out;
+    convert(aiff, out);
+    QCOMPARE(out.message, note.isEmpty() ? QStringLiteral("Done.")
+                                         : QStringLiteral("Done.\n\nConverted, with a note:\n") +
+                                               out.folder.filePath(QStringLiteral("take.aif")) +
+                                               QStringLiteral(": ") + note);
+
+    const Instrument read = readBack(out.wavPath);
+    QCOMPARE(read.baseNote, unityNote);
+    QCOMPARE(read.detune, cents);
+    if (note.isEmpty()) {
+        // Key 60, under the tuning that samplers apply, sounds where the source puts it.
+        QCOMPARE((60 - read.baseNote) * 100 + read.detune,
+                 (60 - given.baseNote) * 100 + given.detune);
+    }
+    QList<QList<int>> loops;
+    const auto mode = [](int aiffMode) {
+        return aiffMode == 2 ? SF_LOOP_ALTERNATING : SF_LOOP_FORWARD;
+    };
+    if (given.sustainMode) {
+        loops << QList<int>{mode(given.sustainMode), 100, 600};
+    }
+    if (given.releaseMode) {
+        loops << QList<int>{mode(given.releaseMode), 600, 900};
+    }
+    QCOMPARE(read.loops, loops);
+
+    const WavChunks chunks = readChunks(out.wavPath);
+    QByteArray instrumentBytes;
+    for (const int value : {given.baseNote, given.detune, given.gain, given.lowNote, given.highNote,
+                            given.lowVelocity, given.highVelocity}) {
+        instrumentBytes.append(char(value));
+    }
+    QCOMPARE(chunks.instrument, instrumentBytes);
+    // Each loop has an id of its own, whose label names its role.
+    QStringList roles;
+    for (const quint32 id : chunks.loopIds) {
+        QVERIFY2(id > 3, "no cue has the loop's id");
+        roles << QString::fromLatin1(chunks.labels.value(id));
+    }
+    QStringList expectedRoles;
+    if (given.sustainMode) {
+        expectedRoles << QStringLiteral("Sustain loop");
+    }
+    if (given.releaseMode) {
+        expectedRoles << QStringLiteral("Release loop");
+    }
+    QCOMPARE(roles, expectedRoles);
+    QCOMPARE(chunks.labels.value(1), QByteArray("One"));
+
+    // The sound is the converter's own.
+    const QString direct = out.folder.filePath(QStringLiteral("direct.wav"));
+    QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                               {"-loglevel", "error", "-i",
+                                out.folder.filePath(QStringLiteral("take.aif")), "-acodec",
+                                "pcm_s16le", "-rf64", "auto", direct}),
+             0);
+    QCOMPARE(chunks.data, readChunks(direct).data);
+}
+
+// Mac OS Roman names become Windows-1252 labels; what that code page lacks becomes "?".
+void SamplerChunksTest::markerNamesAsText()
+{
+    Aiff aiff = tone();
+    aiff.extraChunks = markers({{1, 100, "Caf\x8e \xb9 \xa5"}});
+    Converted out;
+    convert(aiff, out);
+    QCOMPARE(out.message, QStringLiteral("Done."));
+    QCOMPARE(readBack(out.wavPath).cues,
+             (QList<QPair<quint32, QByteArray>>{{100, "Caf\xe9 ? \x95"}}));
+}
+
+// A result past 4 GiB is an RF64 file: the chunks go after its sound as in any WAV file, and
+// its whole size goes into its "ds64" chunk. FFmpeg writes a small one when asked to.
+void SamplerChunksTest::largeResultsKeepTheirChunks()
 {
     QTemporaryDir folder;
     Aiff aiff = tone();
-    aiff.extraChunks = markers(kMarkers);
-    aiff.write(folder.filePath(QStringLiteral("take.aif")));
-    // The start of an RF64 file is all that is looked at.
-    const QByteArray rf64("RF64\xff\xff\xff\xffWAVEds64", 16);
-    QFile result(folder.filePath(QStringLiteral("big.wav")));
-    QVERIFY(result.open(QIODevice::WriteOnly));
-    result.write(rf64);
-    result.close();
+    aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
+    const QString source = folder.filePath(QStringLiteral("take.aif"));
+    aiff.write(source);
+    const QString result = folder.filePath(QStringLiteral("big.wav"));
+    QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                               {"-loglevel", "error", "-i", source, "-acodec", "pcm_s16le", "-rf64",
+                                "always", result}),
+             0);
+    const WavChunks before = readChunks(result);
+    QCOMPARE(before.riffSize, QByteArray("\xff\xff\xff\xff"));
 
-    const SamplerChunks::Added added =
-        SamplerChunks::read(folder.filePath(QStringLiteral("take.aif")))
-            .writeInto(folder.filePath(QStringLiteral("big.wav")));
+    const SamplerChunks::Added added = SamplerChunks::read(source).writeInto(result);
     QVERIFY(added.failure.isEmpty());
-    QCOMPARE(added.notes,
-             QStringList{"the result is larger than 4 GiB, where WAV files keep no markers "
-                         "or loops, so they were left out"});
-    QVERIFY(result.open(QIODevice::ReadOnly));
-    QCOMPARE(result.readAll(), rf64);
+    QCOMPARE(added.notes, QStringList());
+    const WavChunks after = readChunks(result);
+    QCOMPARE(after.riffSize, QByteArray("\xff\xff\xff\xff"));
+    QCOMPARE(qFromLittleEndian<quint64>(after.ds64.constData()),
+             quint64(QFileInfo(result).size() - 8));
+    QCOMPARE(after.data, before.data);
+    QCOMPARE(after.loopIds.size(), 2);
+    QCOMPARE(after.labels.value(2), QByteArray("Loop End"));
+    // libsndfile reads the sound of an RF64 file but not its sampler chunks; ExifTool reads
+    // both.
+    QCOMPARE(readBack(result).frames, 1000);
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"),
+                   {"-n", "-T", "-RIFFSize64", "-NumberOfSamples64", "-MIDIUnityNote",
+                    "-MIDIPitchFraction", "-NumSampleLoops", "-UnshiftedNote", "-FineTune",
+                    result});
+    QVERIFY(exiftool.waitForFinished());
+    QCOMPARE(exiftool.readAllStandardOutput().trimmed().split('\t'),
+             QList<QByteArray>({QByteArray::number(QFileInfo(result).size() - 8), "1000", "61",
+                                "3865470566", "2", "60", "-10"}));
 }
 
 void SamplerChunksTest::failedAppendLeavesTheConvertersFile_data()

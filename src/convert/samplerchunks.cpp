@@ -1,11 +1,14 @@
 #include "samplerchunks.h"
 
+#include "labeltext.h"
+#include "wavappender.h"
+#include "wavsamplerchunks.h"
+
 #include <QFile>
 #include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -13,13 +16,10 @@ constexpr qint64 kChunkHeader = 8;
 constexpr int kInstrumentSize = 20;
 // A count, then every marker with the longest name: the most a marker chunk can hold.
 constexpr qint64 kLargestMarkerChunk = 2 + 65535 * (6 + 256);
-// What the sample rate is read from; a format chunk holds no more than this that matters here.
-constexpr qint64 kFormatRead = 40;
-constexpr quint32 kLargestRiff = 0xFFFFFFFFu;
 
 QString nameOf(const QByteArray &name)
 {
-    return QString::fromLatin1(name);
+    return fromMacRoman(name);
 }
 
 quint16 be16(const char *p)
@@ -30,102 +30,6 @@ quint16 be16(const char *p)
 quint32 be32(const char *p)
 {
     return qFromBigEndian<quint32>(p);
-}
-
-void le32(QByteArray &out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
-QByteArray riffChunk(const char *id, const QByteArray &body)
-{
-    QByteArray chunk(id, 4);
-    le32(chunk, quint32(body.size()));
-    chunk.append(body);
-    if (body.size() % 2) {
-        chunk.append('\0');
-    }
-    return chunk;
-}
-
-// The note and its upward fraction of a semitone, as a WAV sampler holds them: a detune below
-// zero is the note beneath, raised.
-QByteArray sampleChunk(const SamplerChunks::Instrument &instrument, quint32 sampleRate)
-{
-    int note = instrument.baseNote;
-    int cents = instrument.detune;
-    if (cents < 0) {
-        note -= 1;
-        cents += 100;
-    }
-    QByteArray body;
-    le32(body, 0);
-    le32(body, 0);
-    le32(body, quint32(std::lround(1e9 / sampleRate)));
-    le32(body, quint32(note));
-    le32(body, quint32(std::lround(std::ldexp(cents / 100.0, 32)) & 0xFFFFFFFFu));
-    le32(body, 0);
-    le32(body, 0);
-    le32(body, quint32(instrument.loops.size()));
-    le32(body, 0);
-    for (qsizetype i = 0; i < instrument.loops.size(); ++i) {
-        const SamplerChunks::Loop &loop = instrument.loops.at(i);
-        le32(body, quint32(i));
-        le32(body, loop.playMode == 2 ? 1 : 0);
-        le32(body, loop.start);
-        // A WAV sampler's end is the last frame it plays.
-        le32(body, loop.end - 1);
-        le32(body, 0);
-        le32(body, 0);
-    }
-    return riffChunk("smpl", body);
-}
-
-QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers)
-{
-    QByteArray cues;
-    le32(cues, quint32(markers.size()));
-    QByteArray labels("adtl", 4);
-    for (const SamplerChunks::Marker &marker : markers) {
-        le32(cues, quint32(marker.id));
-        le32(cues, marker.frame);
-        cues.append("data", 4);
-        le32(cues, 0);
-        le32(cues, 0);
-        le32(cues, marker.frame);
-        QByteArray label;
-        le32(label, quint32(marker.id));
-        label.append(marker.name).append('\0');
-        labels.append(riffChunk("labl", label));
-    }
-    return riffChunk("cue ", cues) + riffChunk("LIST", labels);
-}
-
-// A write that the disk takes only in part is tried again for the rest, so that the reason it
-// stopped comes from the system.
-bool writeWhole(QFile &file, const QByteArray &bytes)
-{
-    for (qint64 written = 0; written < bytes.size();) {
-        const qint64 now = file.write(bytes.constData() + written, bytes.size() - written);
-        if (now <= 0) {
-            return false;
-        }
-        written += now;
-    }
-    return true;
-}
-
-// Back to exactly the bytes the converter wrote: its length and its RIFF header, read again
-// from the disk to be sure.
-bool putBack(QFile &file, qint64 originalSize, const QByteArray &originalHeader)
-{
-    if (!file.resize(originalSize) || !file.seek(0) || !writeWhole(file, originalHeader) ||
-        !file.seek(0)) {
-        return false;
-    }
-    return file.size() == originalSize && file.read(12) == originalHeader;
 }
 
 } // namespace
@@ -249,6 +153,11 @@ void SamplerChunks::readInstrument(const QByteArray &chunk)
     Instrument instrument;
     instrument.baseNote = qint8(chunk.at(0));
     instrument.detune = qint8(chunk.at(1));
+    instrument.lowNote = qint8(chunk.at(2));
+    instrument.highNote = qint8(chunk.at(3));
+    instrument.lowVelocity = qint8(chunk.at(4));
+    instrument.highVelocity = qint8(chunk.at(5));
+    instrument.gain = qint16(be16(chunk.constData() + 6));
     const auto frameOf = [this](qint16 id) -> std::optional<quint32> {
         for (const Marker &marker : std::as_const(m_markers)) {
             if (marker.id == id) {
@@ -278,7 +187,7 @@ void SamplerChunks::readInstrument(const QByteArray &chunk)
             m_notes << QStringLiteral("the %1 loop ends before it starts, so it was left out")
                            .arg(QLatin1String(names[i]));
         } else {
-            instrument.loops << Loop{playMode, *start, *end};
+            instrument.loops << Loop{i == 1, playMode, *start, *end};
         }
     }
     m_instrument = instrument;
@@ -290,68 +199,27 @@ SamplerChunks::Added SamplerChunks::writeInto(const QString &wavPath) const
     if (isEmpty()) {
         return added;
     }
-    // Unbuffered, so that every write is checked as it happens and nothing is left to be
-    // written later over an undo.
-    QFile file(wavPath);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    WavAppender appender(wavPath);
+    if (!appender.isReady()) {
         added.notes << QStringLiteral("the markers and loops could not be added (%1)")
-                           .arg(file.errorString());
+                           .arg(appender.error());
         return added;
     }
-    const QByteArray header = file.read(12);
-    if (header.startsWith("RF64")) {
-        added.notes << QStringLiteral("the result is larger than 4 GiB, where WAV files keep no "
-                                      "markers or loops, so they were left out");
-        return added;
-    }
-    QByteArray format;
-    while (format.isEmpty() && file.pos() + kChunkHeader <= file.size()) {
-        const QByteArray chunkHeader = file.read(kChunkHeader);
-        const quint32 size = qFromLittleEndian<quint32>(chunkHeader.constData() + 4);
-        if (chunkHeader.startsWith("fmt ")) {
-            format = file.read(std::min(qint64(size), kFormatRead));
-        } else if (!file.seek(file.pos() + size + (size & 1))) {
-            break;
-        }
-    }
-    if (format.size() < 8) {
-        added.notes << QStringLiteral("the result has no format chunk, so the markers and "
-                                      "loops were left out");
-        return added;
-    }
-    const quint32 sampleRate = qFromLittleEndian<quint32>(format.constData() + 4);
-
-    QByteArray chunks;
-    // The sound data before the new chunks keeps its pad byte.
-    const qint64 originalSize = file.size();
-    if (originalSize % 2) {
-        chunks.append('\0');
-    }
-    if (m_instrument) {
-        chunks.append(sampleChunk(*m_instrument, sampleRate));
-    }
-    if (!m_markers.isEmpty()) {
-        chunks.append(cueChunks(m_markers));
-    }
-    const qint64 newSize = originalSize + chunks.size();
-    if (newSize - 8 > qint64(kLargestRiff)) {
-        added.notes << QStringLiteral("the result is too large to hold the markers and loops "
-                                      "as well, so they were left out");
-        return added;
-    }
-    QByteArray riffSize;
-    le32(riffSize, quint32(newSize - 8));
-    if (file.seek(originalSize) && writeWhole(file, chunks) && file.seek(4) &&
-        writeWhole(file, riffSize)) {
-        return added;
-    }
-    const QString reason = file.errorString();
-    if (!putBack(file, originalSize, header)) {
+    const WavSamplerChunks chunks =
+        wavSamplerChunks(m_markers, m_instrument, appender.sampleRate());
+    switch (appender.append(chunks.bytes)) {
+    case WavAppender::Outcome::Added:
+        added.notes << chunks.notes;
+        break;
+    case WavAppender::Outcome::LeftAsItWas:
+        added.notes << QStringLiteral("the markers and loops could not be added (%1)")
+                           .arg(appender.error());
+        break;
+    case WavAppender::Outcome::Damaged:
         added.failure = QStringLiteral("the markers and loops could not be added (%1), and the "
                                        "result could not be put back as the converter wrote it")
-                            .arg(reason);
-        return added;
+                            .arg(appender.error());
+        break;
     }
-    added.notes << QStringLiteral("the markers and loops could not be added (%1)").arg(reason);
     return added;
 }

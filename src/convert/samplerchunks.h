@@ -10,18 +10,20 @@
 class QIODevice;
 
 // The sampler information of an AIFF file (its named markers, and the instrument chunk with the
-// base note and the sustain and release loops) carried over into a WAV file in the WAV
-// conventions: a "smpl" chunk for note and loops, a "cue " chunk with a "LIST"/"adtl" "labl"
-// name for each marker. FFmpeg keeps neither. What cannot be carried over exactly is left out
-// and noted, and never stops the conversion.
+// base note, its tuning, gain, key and velocity ranges, and the sustain and release loops)
+// carried over into a WAV file in the WAV conventions: "smpl" and "inst" chunks for note, range
+// and loops, a "cue " chunk with a "LIST"/"adtl" "labl" name for each marker and each loop.
+// FFmpeg keeps none of them. What cannot be carried over exactly is left out and noted, and
+// never stops the conversion.
 class SamplerChunks final {
 public:
     struct Marker {
         qint16 id = 0;
         quint32 frame = 0;
-        QByteArray name;
+        QByteArray name; // Mac OS Roman, as AIFF keeps it
     };
     struct Loop {
+        bool release = false;
         int playMode = 0; // 1 forward, 2 forward and backward
         quint32 start = 0;
         quint32 end = 0; // the frame after the last one played, as AIFF marks it
@@ -29,9 +31,13 @@ public:
     struct Instrument {
         qint8 baseNote = 60;
         qint8 detune = 0; // cents
+        qint8 lowNote = 0;
+        qint8 highNote = 127;
+        qint8 lowVelocity = 1;
+        qint8 highVelocity = 127;
+        qint16 gain = 0; // dB
         QList<Loop> loops;
     };
-
     // What adding the chunks to a result came to: the notes of the file, and a reason when the
     // result could not be put back to what the converter wrote, so it must not be used.
     struct Added {
@@ -50,8 +56,8 @@ public:
     // What was left out, in words for the user.
     const QStringList &notes() const { return m_notes; }
 
-    // Adds the chunks to a finished WAV file, whole or not at all. An RF64 file, or one the
-    // chunks cannot be added to, is left exactly as the converter wrote it, and noted.
+    // Adds the chunks to a finished WAV or RF64 file, whole or not at all. A file the chunks
+    // cannot be added to is left exactly as the converter wrote it, and noted.
     Added writeInto(const QString &wavPath) const;
 
 private:

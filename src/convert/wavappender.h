@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// Adds chunks at the end of a finished WAV or RF64 file, whole or not at all: every write is
+// checked as it happens, and on any failure the file is put back to exactly the bytes it had
+// (its length and its size field), which is read back from the disk to be sure.
+class WavAppender final {
+public:
+    enum class Outcome { Added, LeftAsItWas, Damaged };
+
+    explicit WavAppender(const QString &path);
+
+    // Whether the file is a WAV or RF64 file with a format chunk to take the sample rate from;
+    // error() says why not.
+    bool isReady() const { return m_sampleRate != 0; }
+    quint32 sampleRate() const { return m_sampleRate; }
+
+    // Damaged: the chunks could not be added and the file could not be put back either, so it
+    // must not be used.
+    Outcome append(const QByteArray &chunks);
+    QString error() const { return m_error; }
+
+private:
+    bool readHeader();
+    bool putBack(qint64 originalSize, const QByteArray &originalSizeField);
+
+    QFile m_file;
+    quint32 m_sampleRate = 0;
+    // Where the file's whole size is kept: the RIFF header's 32 bits, or for RF64 the 64 bits
+    // of its "ds64" chunk.
+    qint64 m_sizeAt = 4;
+    int m_sizeWidth = 4;
+    QString m_error;
+};

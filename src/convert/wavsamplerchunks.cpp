@@ -1,0 +1,169 @@
+#include "wavsamplerchunks.h"
+
+#include "labeltext.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kHighestNote = 127;
+constexpr int kForward = 0;
+constexpr int kAlternating = 1;
+
+void le32(QByteArray &out, quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+QByteArray riffChunk(const char *id, const QByteArray &body)
+{
+    QByteArray chunk(id, 4);
+    le32(chunk, quint32(body.size()));
+    chunk.append(body);
+    if (body.size() % 2) {
+        chunk.append('\0');
+    }
+    return chunk;
+}
+
+struct UnityNote {
+    int note = 0;
+    int cents = 0; // upward, 0 to 99
+    bool detuneDropped = false;
+};
+
+// Samplers take the pitch fraction as a tuning to apply, as AIFF means its detune: a detune
+// below zero is the note above, tuned up by less than a semitone. The note stays a MIDI note.
+UnityNote unityNote(const SamplerChunks::Instrument &instrument)
+{
+    UnityNote unity{instrument.baseNote, instrument.detune, false};
+    if (unity.cents < 0) {
+        unity.note += 1;
+        unity.cents += 100;
+    }
+    if (unity.note > kHighestNote || unity.note < 0) {
+        unity = {std::clamp(unity.note, 0, kHighestNote), 0, instrument.detune != 0};
+    }
+    return unity;
+}
+
+quint32 loopId(const QList<SamplerChunks::Marker> &markers, bool release)
+{
+    qint16 highest = 0;
+    for (const SamplerChunks::Marker &marker : markers) {
+        highest = std::max(highest, marker.id);
+    }
+    return quint32(highest) + (release ? 2 : 1);
+}
+
+QByteArray sampleChunk(const SamplerChunks::Instrument &instrument, const UnityNote &unity,
+                       const QList<SamplerChunks::Marker> &markers, quint32 sampleRate)
+{
+    QByteArray body;
+    le32(body, 0);
+    le32(body, 0);
+    le32(body, quint32(std::lround(1e9 / sampleRate)));
+    le32(body, quint32(unity.note));
+    le32(body, quint32(std::lround(std::ldexp(unity.cents / 100.0, 32)) & 0xFFFFFFFFu));
+    le32(body, 0);
+    le32(body, 0);
+    le32(body, quint32(instrument.loops.size()));
+    le32(body, 0);
+    for (const SamplerChunks::Loop &loop : instrument.loops) {
+        le32(body, loopId(markers, loop.release));
+        le32(body, loop.playMode == 2 ? kAlternating : kForward);
+        le32(body, loop.start);
+        // A WAV sampler's end is the last frame it plays.
+        le32(body, loop.end - 1);
+        le32(body, 0);
+        le32(body, 0);
+    }
+    return riffChunk("smpl", body);
+}
+
+QByteArray instrumentChunk(const SamplerChunks::Instrument &instrument)
+{
+    const auto clamped = [](int value, int low, int high) {
+        return char(std::clamp(value, low, high));
+    };
+    QByteArray body;
+    body.append(clamped(instrument.baseNote, 0, kHighestNote));
+    body.append(char(instrument.detune));
+    body.append(clamped(instrument.gain, -64, 64));
+    body.append(clamped(instrument.lowNote, 0, kHighestNote));
+    body.append(clamped(instrument.highNote, 0, kHighestNote));
+    body.append(clamped(instrument.lowVelocity, 1, kHighestNote));
+    body.append(clamped(instrument.highVelocity, 1, kHighestNote));
+    return riffChunk("inst", body);
+}
+
+QByteArray label(quint32 id, const QByteArray &text)
+{
+    QByteArray body;
+    le32(body, id);
+    body.append(text).append('\0');
+    return riffChunk("labl", body);
+}
+
+QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers,
+                     const QList<SamplerChunks::Loop> &loops)
+{
+    QByteArray labels("adtl", 4);
+    for (const SamplerChunks::Loop &loop : loops) {
+        labels.append(
+            label(loopId(markers, loop.release), loop.release ? "Release loop" : "Sustain loop"));
+    }
+    if (markers.isEmpty()) {
+        return riffChunk("LIST", labels);
+    }
+    QByteArray cues;
+    le32(cues, quint32(markers.size()));
+    for (const SamplerChunks::Marker &marker : markers) {
+        le32(cues, quint32(marker.id));
+        le32(cues, marker.frame);
+        cues.append("data", 4);
+        le32(cues, 0);
+        le32(cues, 0);
+        le32(cues, marker.frame);
+        labels.append(label(quint32(marker.id), wavLabelText(marker.name)));
+    }
+    return riffChunk("cue ", cues) + riffChunk("LIST", labels);
+}
+
+} // namespace
+
+WavSamplerChunks wavSamplerChunks(const QList<SamplerChunks::Marker> &markers,
+                                  const std::optional<SamplerChunks::Instrument> &instrument,
+                                  quint32 sampleRate)
+{
+    WavSamplerChunks chunks;
+    const QList<SamplerChunks::Loop> loops =
+        instrument ? instrument->loops : QList<SamplerChunks::Loop>();
+    if (instrument) {
+        const UnityNote unity = unityNote(*instrument);
+        if (unity.detuneDropped) {
+            chunks.notes << QStringLiteral("the base note %1 detuned by %2 cents lies outside "
+                                           "the notes a WAV sampler knows, so the detune was "
+                                           "left out")
+                                .arg(instrument->baseNote)
+                                .arg(instrument->detune);
+        }
+        if (instrument->gain < -64 || instrument->gain > 64) {
+            chunks.notes << QStringLiteral("the gain of %1 dB is more than a WAV instrument "
+                                           "holds, so it was kept as %2 dB")
+                                .arg(instrument->gain)
+                                .arg(std::clamp<int>(instrument->gain, -64, 64));
+        }
+        chunks.bytes +=
+            sampleChunk(*instrument, unity, markers, sampleRate) + instrumentChunk(*instrument);
+    }
+    if (!markers.isEmpty() || !loops.isEmpty()) {
+        chunks.bytes += cueChunks(markers, loops);
+    }
+    return chunks;
+}

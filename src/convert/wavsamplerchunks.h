@@ -1,0 +1,19 @@
+#pragma once
+
+#include "samplerchunks.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+// The WAV chunks that carry sampler information, and what had to be changed to fit them.
+struct WavSamplerChunks {
+    QByteArray bytes;
+    QStringList notes;
+};
+
+// "smpl" (unity note, pitch fraction, loops), "inst" (the note and tuning as AIFF gives them,
+// gain, key and velocity ranges), "cue " and "LIST"/"adtl" (a label for each marker, and one
+// for each loop under an id of its own).
+WavSamplerChunks wavSamplerChunks(const QList<SamplerChunks::Marker> &markers,
+                                  const std::optional<SamplerChunks::Instrument> &instrument,
+                                  quint32 sampleRate);
