@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/form1.h"
 #include "app/programfolder.h"
 #include "app/qtdialogs.h"
@@ -9,6 +10,16 @@
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    if (commandLine.endsHere()) {
+        std::fputs(commandLine.output().toLocal8Bit().constData(),
+                   commandLine.outputIsError() ? stderr : stdout);
+        return commandLine.exitCode();
+    }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fputs("Corvane is a desktop program, and there is no display here (neither DISPLAY "
@@ -18,6 +29,8 @@ int main(int argc, char *argv[])
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
+    // Docks and task bars match the window to its launcher by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.Corvane"));
 
     QtDialogs dialogs;
     Form1 form(dialogs, programFolder(QApplication::applicationDirPath()));
@@ -31,8 +44,8 @@ int main(int argc, char *argv[])
     });
     form.Form_Load();
     form.show();
-    // Files and folders handed over by the desktop; Qt has already taken its own options out.
-    form.addStartingPaths(QApplication::arguments().mid(1));
+    // Files and folders handed over by the desktop.
+    form.addStartingPaths(commandLine.paths());
     // Closed while a folder given at the start was still being walked.
     if (!form.isVisible()) {
         return 0;

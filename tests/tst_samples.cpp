@@ -86,6 +86,7 @@ private slots:
     void scrambleOverflow();
     void recordedOnceAtFirstStart();
     void noSamplesFolder();
+    void recordFollowsTheSamples();
     void loadButton();
     void samplesOpenedOnYes();
     void everySampleConverts_data();
@@ -188,6 +189,29 @@ void SamplesTest::recordedOnceAtFirstStart()
         StartedForm started(program.path());
     }
     QCOMPARE(TestSettings::read(QStringLiteral("Snapshot")), stored);
+}
+
+// The program's folder moves (installed elsewhere, a build folder renamed): the next start
+// records the files where they are now, and the button adds them.
+void SamplesTest::recordFollowsTheSamples()
+{
+    QStringList moved;
+    {
+        const ProgramFolder before;
+        {
+            StartedForm started(before.path());
+        }
+        QCOMPARE(recordedSamples(), before.samplePaths().join(QLatin1Char('|')));
+        const ProgramFolder after;
+        moved = after.samplePaths();
+        QVERIFY(QDir(before.path()).removeRecursively());
+
+        StartedForm started(after.path());
+        QCOMPARE(recordedSamples(), moved.join(QLatin1Char('|')));
+        started.dialogs.questionAnswers << false;
+        started.find<QPushButton>("PushButton5")->click();
+        QCOMPARE(rows(*started.find<FileListView>("ListView1")), moved);
+    }
 }
 
 void SamplesTest::noSamplesFolder()

@@ -140,9 +140,7 @@ void Form1::Form_Load()
     trap.step(108, [&] { m_makerSite.openAtRandom(QUrl(QStringLiteral(CORVANE_MAKER_URL))); });
     // Asked twice: a recording that failed or found nothing the first time is tried again.
     for (const int number : {110, 130}) {
-        if (trap.test(number, [&] {
-                return SettingsStore::readSetting(SettingKey::Snapshot, QString()).isEmpty();
-            })) {
+        if (trap.test(number, [&] { return m_sampleFiles->recordNeeded(); })) {
             trap.step(number, [&] { m_sampleFiles->recordSampleFiles(); });
         }
     }

@@ -12,6 +12,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kKey = QStringLiteral("lanterns");
@@ -26,6 +28,20 @@ SampleFiles::SampleFiles(FileListView &list, Dialogs &dialogs, QString programFo
     , m_programFolder(std::move(programFolder))
     , m_openFolder(std::move(openFolder))
 {
+}
+
+bool SampleFiles::recordNeeded() const
+{
+    const QStringList recorded = recordedPaths();
+    return std::none_of(recorded.cbegin(), recorded.cend(),
+                        [](const QString &path) { return fileExists(path); });
+}
+
+QStringList SampleFiles::recordedPaths()
+{
+    const QString recorded =
+        unscrambleText(SettingsStore::readSetting(SettingKey::Snapshot, QString()), kKey);
+    return recorded.isEmpty() ? QStringList() : recorded.split(kSeparator);
 }
 
 void SampleFiles::recordSampleFiles()
@@ -47,10 +63,7 @@ void SampleFiles::PushButton5_Click(const QString &applicationTitle)
 
 void SampleFiles::addSampleFiles(const QString &applicationTitle)
 {
-    const QString recorded =
-        unscrambleText(SettingsStore::readSetting(SettingKey::Snapshot, QString()), kKey);
-    const QStringList paths = recorded.isEmpty() ? QStringList() : recorded.split(kSeparator);
-    for (const QString &path : paths) {
+    for (const QString &path : recordedPaths()) {
         if (fileExists(path) && !m_list.isInList(path)) {
             m_list.addListRow(path);
         }

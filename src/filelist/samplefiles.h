@@ -13,11 +13,15 @@ class SampleFiles final {
 public:
     SampleFiles(FileListView &list, Dialogs &dialogs, QString programFolder, UrlOpener openFolder);
 
+    // Whether the start-up is to record the sample files: nothing is recorded yet, or none of
+    // the recorded files is there any more (the program was installed elsewhere, or moved).
+    bool recordNeeded() const;
     void recordSampleFiles();
     void PushButton5_Click(const QString &applicationTitle);
 
 private:
     void addSampleFiles(const QString &applicationTitle);
+    static QStringList recordedPaths();
     QString samplesFolder() const;
 
     FileListView &m_list;

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the built program into a fresh prefix and checks it as a desktop and a software
+# centre would: a valid desktop entry that names the program by its full path, clean AppStream
+# data, the icons, and no search path into the build tree.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+desktop=$prefix/share/applications/app.corvane.Corvane.desktop
+desktop-file-validate "$desktop"
+grep -qxF "Exec=\"$prefix/bin/corvane\" %F" "$desktop" || { echo "Exec is not the full path"; exit 1; }
+
+# The one pedantic remark allowed: the reverse-DNS id keeps the capital of the program's name.
+report=$(appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/app.corvane.Corvane.metainfo.xml")
+remarks=$(grep -E '^[EWIP]: ' <<<"$report" | grep -v 'cid-contains-uppercase-letter' || true)
+[ -z "$remarks" ] || { echo "AppStream remarks: $remarks"; exit 1; }
+
+for size in 16 22 24 32 48 64 128 256; do
+    test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/app.corvane.Corvane.png"
+done
+test -s "$prefix/share/icons/hicolor/scalable/apps/app.corvane.Corvane.svg"
+test -s "$prefix/share/corvane/Samples/Arpeggio in C.aif"
+
+if readelf -d "$prefix/bin/corvane" | grep -E 'RPATH|RUNPATH'; then
+    echo "the installed program carries a search path"
+    exit 1
+fi
+echo "1 passed, 0 failed"
