@@ -200,12 +200,14 @@ void StartupTest::windowAndControls()
                           "24-bit PCM", "32-bit PCM", "64-bit PCM"}));
     QVERIFY(!combo->isEditable());
 
-    // Command1 lies outside the window and comes first in the tab order.
+    // Command1 lies outside the window and comes first in the tab order, where Tab never
+    // stops.
     auto *command1 = started.find<QPushButton>("Command1");
     QVERIFY(command1->geometry().right() < 0);
+    QCOMPARE(command1->focusPolicy(), Qt::NoFocus);
     QStringList tabOrder;
     for (QWidget *w = command1; tabOrder.size() < 12; w = w->nextInFocusChain()) {
-        if (w->focusPolicy() & Qt::TabFocus) {
+        if (w == command1 || w->focusPolicy() & Qt::TabFocus) {
             tabOrder << w->objectName();
         }
     }

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "accessiblecontrols.h"
 #include "applicationtitle.h"
 #include "buildsettings.h"
 #include "cursorfile.h"
@@ -8,8 +9,10 @@
 #include "errortrap.h"
 #include "pointerstates.h"
 #include "progressbar.h"
+#include "returnpressesbutton.h"
 #include "settingkeys.h"
 #include "settingsstore.h"
+#include "skincolours.h"
 #include "twips.h"
 
 #include "common/failure.h"
@@ -84,8 +87,10 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite, UrlOp
     });
     setObjectName(QStringLiteral("Form1"));
     setFont(arialBold(9));
-    setBackground(*this, Qt::white);
+    // White in a light scheme; the scheme's own box colour in a dark one.
+    setBackground(*this, QApplication::palette().color(QPalette::Base));
     setFixedSize(twipsRect(*this, 0, 0, kClientWidth, kClientHeight).size());
+    installAccessibleControls();
     createControls();
     orderTabs();
     watchPointer();
@@ -237,7 +242,7 @@ void Form1::createControls()
     m_progressBar1 =
         place<ProgressBar>(*this, QStringLiteral("ProgressBar1"), at(120, 7020, 7800, 405));
     m_progressBar1->setText(QStringLiteral("Progress Bar"));
-    setBackground(*m_progressBar1, Qt::white);
+    setBackground(*m_progressBar1, QApplication::palette().color(QPalette::Base));
 
     const struct {
         QPushButton **button;
@@ -255,11 +260,13 @@ void Form1::createControls()
         *entry.button = place<QPushButton>(*this, QString::fromLatin1(entry.name), entry.geometry);
         (*entry.button)->setText(QString::fromUtf8(entry.caption));
     }
+    auto *returnPresses = new ReturnPressesButton(this);
     for (QPushButton *button : {m_pushButton1, m_pushButton2, m_pushButton3, m_pushButton4,
                                 m_pushButton5, m_pushButton7}) {
+        button->installEventFilter(returnPresses);
         button->setFont(arialBold(11.25));
         QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, Qt::white);
+        palette.setColor(QPalette::Button, QApplication::palette().color(QPalette::Base));
         palette.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::ButtonText));
         button->setPalette(palette);
     }
@@ -273,6 +280,11 @@ void Form1::orderTabs()
     for (qsizetype i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
     }
+    // Nobody can see the unseen button, so Tab never lands on it and the first control in the
+    // order has the focus. Only now: a control that takes no focus cannot be placed in the
+    // order.
+    m_command1->setFocusPolicy(Qt::NoFocus);
+    m_listView1->setFocus();
 }
 
 void Form1::watchPointer()
@@ -306,7 +318,7 @@ void Form1::applyAppearance()
     if (!skin.open(QIODevice::ReadOnly | QIODevice::Text)) {
         throw Failure(QStringLiteral("Path/File access error: %1").arg(skinFile), 75);
     }
-    setStyleSheet(QString::fromUtf8(skin.readAll()));
+    setStyleSheet(skinForScheme(QString::fromUtf8(skin.readAll()), QApplication::palette()));
 }
 
 void Form1::setApplicationTitle()

@@ -1,8 +1,34 @@
 #include "progressbar.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The contrast of two colours as the accessibility guidelines measure it, from 1 to 21.
+double relativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double first = relativeLuminance(a) + 0.05;
+    const double second = relativeLuminance(b) + 0.05;
+    return std::max(first, second) / std::min(first, second);
+}
+
+} // namespace
 
 ProgressBar::ProgressBar(QWidget *parent)
     : QWidget(parent)
@@ -14,6 +40,9 @@ void ProgressBar::setValue(int value)
     if (value != m_value) {
         m_value = value;
         update();
+        // A run can be followed without sight.
+        QAccessibleValueChangeEvent event(this, qBound(0, value, 100));
+        QAccessible::updateAccessibility(&event);
     }
 }
 
@@ -22,7 +51,18 @@ void ProgressBar::setText(const QString &text)
     if (text != m_text) {
         m_text = text;
         update();
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
     }
+}
+
+QColor ProgressBar::filledTextColour() const
+{
+    // Schemes do not all pair their highlight with a text colour that reads on it.
+    const QColor ground = palette().color(QPalette::Highlight);
+    const QColor made = palette().color(QPalette::HighlightedText);
+    const QColor plain = palette().color(QPalette::Text);
+    return contrastRatio(made, ground) >= contrastRatio(plain, ground) ? made : plain;
 }
 
 QSize ProgressBar::sizeHint() const
@@ -45,7 +85,17 @@ void ProgressBar::paintEvent(QPaintEvent *)
     option.rect = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
     style()->drawControl(QStyle::CE_ProgressBarContents, &option, &painter, this);
 
-    painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(m_text, Qt::ElideMiddle, width() - 8));
+    // The text crosses the filled part and the empty part: each takes the colour made for text
+    // on its ground, so it reads in any colour scheme.
+    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, width() - 8);
+    const QRect filled(option.rect.topLeft(),
+                       QSize(option.rect.width() * option.progress / 100, option.rect.height()));
+    painter.save();
+    painter.setClipRect(filled);
+    painter.setPen(filledTextColour());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+    painter.restore();
+    painter.setClipRegion(QRegion(rect()).subtracted(filled));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
 }

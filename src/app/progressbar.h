@@ -16,6 +16,9 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
 
+    // The colour of the text where it crosses the filled part of the bar.
+    QColor filledTextColour() const;
+
     QSize sizeHint() const override;
 
 protected:

@@ -1,0 +1,33 @@
+#include "accessiblecontrols.h"
+
+#include "progressbar.h"
+#include "progressbaraccessible.h"
+#include "unseenbuttonaccessible.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+namespace {
+
+QAccessibleInterface *accessibleControl(const QString &className, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget) {
+        return nullptr;
+    }
+    if (className == QLatin1String("ProgressBar")) {
+        return new ProgressBarAccessible(static_cast<ProgressBar *>(widget));
+    }
+    if (widget->objectName() == QLatin1String("Command1")) {
+        return new UnseenButtonAccessible(widget);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleControls()
+{
+    // Installing the same factory again does nothing.
+    QAccessible::installFactory(accessibleControl);
+}

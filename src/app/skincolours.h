@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+
+// The skin is drawn for a light colour scheme. In a dark one its fixed light colours would put
+// the scheme's light text on light ground: there each of them gives way to the scheme's own
+// colour for the same part (the white of boxes to the base colour, a button's face to the
+// button colour, and so on). In a light scheme the skin stays as it is.
+bool isDarkScheme(const QPalette &palette);
+QString skinForScheme(const QString &skin, const QPalette &palette);
