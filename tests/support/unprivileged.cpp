@@ -1,38 +1,63 @@
 #include "unprivileged.h"
 
-#include <QByteArray>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <ftw.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr uid_t kUnprivilegedId = 65534;
 
-int handOver(const char *path, const struct stat *, int, struct FTW *)
+[[noreturn]] void fail(const char *what, const std::string &path)
 {
-    return ::lchown(path, kUnprivilegedId, kUnprivilegedId);
+    std::fprintf(stderr, "%s %s: %s\n", what, path.c_str(), std::strerror(errno));
+    std::exit(2);
 }
 
-void giveAway(const char *variable)
+std::string makeFolder(const std::string &path, bool handOver)
 {
-    const QByteArray folder = qgetenv(variable);
-    if (folder.isEmpty() || !folder.contains("test")) {
-        std::fprintf(stderr, "%s is not a test folder; refusing to hand it over\n", variable);
-        std::exit(2);
+    if (::mkdir(path.c_str(), 0700) != 0) {
+        fail("cannot make", path);
     }
-    ::mkdir(folder.constData(), 0700);
-    if (::nftw(folder.constData(), handOver, 16, FTW_PHYS) != 0) {
-        std::fprintf(stderr, "could not hand %s over\n", folder.constData());
-        std::exit(2);
+    if (handOver && ::chown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) {
+        fail("cannot hand over", path);
     }
+    return path;
+}
+
+// The test's own program, copied where the unprivileged user can run it.
+std::string copySelf(const std::string &folder)
+{
+    const std::string copy = folder + "/test";
+    const int from = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    struct stat size {};
+    if (from < 0 || to < 0 || ::fstat(from, &size) != 0) {
+        fail("cannot copy the test to", copy);
+    }
+    for (off_t offset = 0; offset < size.st_size;) {
+        if (::sendfile(to, from, &offset, size_t(size.st_size - offset)) <= 0) {
+            fail("cannot copy the test to", copy);
+        }
+    }
+    ::close(from);
+    ::close(to);
+    return copy;
+}
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return ::remove(path);
 }
 
 } // namespace
@@ -42,8 +67,24 @@ void runUnprivileged(char *argv[])
     if (::geteuid() != 0) {
         return;
     }
-    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "TMPDIR", "XDG_RUNTIME_DIR"}) {
-        giveAway(variable);
+    // "test" in its name: the tests refuse to clear settings anywhere else.
+    char base[] = "/tmp/corvane-test-XXXXXX";
+    if (!::mkdtemp(base)) {
+        fail("cannot make", base);
+    }
+    const std::string root = base;
+    ::chmod(root.c_str(), 0755);
+    const std::string program = copySelf(root);
+    const std::string home = makeFolder(root + "/home", true);
+    const std::vector<std::pair<const char *, std::string>> folders{
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", makeFolder(home + "/config", true)},
+        {"TMPDIR", makeFolder(home + "/tmp", true)},
+        {"XDG_RUNTIME_DIR", makeFolder(home + "/runtime", true)},
+    };
+    makeFolder(home + "/Desktop", true);
+    for (const auto &[variable, folder] : folders) {
+        ::setenv(variable, folder.c_str(), 1);
     }
     std::vector<const char *> arguments{"setpriv",
                                         "--reuid=65534",
@@ -51,21 +92,26 @@ void runUnprivileged(char *argv[])
                                         "--clear-groups",
                                         "--inh-caps=-all",
                                         "--bounding-set=-all",
-                                        "--"};
-    char self[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        std::perror("readlink");
-        std::exit(2);
-    }
-    arguments.push_back(self);
+                                        "--",
+                                        program.c_str()};
     for (int i = 1; argv[i]; ++i) {
         arguments.push_back(argv[i]);
     }
     arguments.push_back(nullptr);
-    ::execv("/usr/bin/setpriv", const_cast<char *const *>(arguments.data()));
-    std::fprintf(stderr, "setpriv: %s\n", std::strerror(errno));
-    std::exit(2);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Started from a folder the user may not be able to enter.
+        if (::chdir(home.c_str()) != 0) {
+            fail("cannot enter", home);
+        }
+        ::execv("/usr/bin/setpriv", const_cast<char *const *>(arguments.data()));
+        fail("cannot run", "/usr/bin/setpriv");
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::nftw(root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    std::exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
 bool isUnprivileged()
