@@ -218,6 +218,8 @@ void AddFolderTest::unsafeNames_data()
     QTest::newRow("accents") << QString::fromUtf8("Café Ñandú") << false;
     QTest::newRow("tab") << "a\tb" << true;
     QTest::newRow("escape") << "a\x1b" << true;
+    QTest::newRow("last control character") << "a\x1f" << true;
+    QTest::newRow("space, first that is not") << "a b" << false;
     QTest::newRow("delete") << QString(QChar(127)) << true;
     QTest::newRow("C1 control") << QString(QChar(0x9f)) << true;
     QTest::newRow("no-break space") << QString(QChar(0xa0)) << false;

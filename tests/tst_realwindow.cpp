@@ -144,10 +144,9 @@ void RealWindowTest::windowOpensAndClosingEndsTheProgram()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    // Started the way "Open With" starts it: the samples folder and one file fill the list.
+    // Started the way "Open With" starts it: the samples folder fills the list.
     program.start(QStringLiteral(CORVANE_EXECUTABLE),
-                  {QStringLiteral(CORVANE_PROGRAM_FOLDER "/Samples"),
-                   QStringLiteral(CORVANE_PROGRAM_FOLDER "/Samples/Bell Chord.aiff")});
+                  {QStringLiteral(CORVANE_PROGRAM_FOLDER "/Samples")});
     QVERIFY(program.waitForStarted());
 
     xcb_window_t window = XCB_WINDOW_NONE;

@@ -2,6 +2,7 @@
 // and read back by libsndfile.
 #include "aiff.h"
 #include "convert/samplerchunks.h"
+#include "convert/wavfile.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
 #include "testsettings.h"
@@ -261,6 +262,8 @@ private slots:
     void instrumentsPlayAsMeant_data();
     void instrumentsPlayAsMeant();
     void markerNamesAsText();
+    void oddSizedResultKeepsItsPadByte();
+    void notesBelongToTheirRun();
     void largeResultsKeepTheirChunks();
     void failedAppendLeavesTheConvertersFile_data();
     void failedAppendLeavesTheConvertersFile();
@@ -338,6 +341,12 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted_data()
     QTest::newRow("loop that ends before it starts")
         << markers(kMarkers) + instrument({1, 2, 1}, {0, 0, 0})
         << "the sustain loop ends before it starts" << 0 << 4;
+    QTest::newRow("a loop of no length") << markers(kMarkers) + instrument({1, 1, 1}, {0, 0, 0})
+                                         << "the sustain loop ends before it starts" << 0 << 4;
+    QTest::newRow("a marker on the last frame, one past it")
+        << markers({{1, 100, "Start"}, {2, 1000, "End"}, {3, 1001, "Past"}}) +
+               instrument({1, 1, 2}, {0, 0, 0})
+        << "the marker \"Past\" points past the end of the sound" << 1 << 2;
     QTest::newRow("instrument cut short")
         << markers(kMarkers) + instrument({1, 1, 2}, {0, 0, 0}, 12)
         << "the instrument chunk is cut short" << 0 << 4;
@@ -434,6 +443,7 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
     QCOMPARE(read.loops, loops);
 
     const WavChunks chunks = readChunks(out.wavPath);
+    QCOMPARE(le32At(chunks.riffSize, 0), quint32(QFileInfo(out.wavPath).size() - 8));
     QByteArray instrumentBytes;
     for (const int value : {given.baseNote, given.detune, given.gain, given.lowNote, given.highNote,
                             given.lowVelocity, given.highVelocity}) {
@@ -467,15 +477,60 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
 }
 
 // Mac OS Roman names become Windows-1252 labels; what that code page lacks becomes "?".
+// Labels name their markers by the markers' own numbers, whatever their order.
 void SamplerChunksTest::markerNamesAsText()
 {
     Aiff aiff = tone();
-    aiff.extraChunks = markers({{1, 100, "Caf\x8e \xb9 \xa5"}});
+    aiff.extraChunks = markers({{9, 100, "Caf\x8e \xb9 \xa5"}, {4, 300, "Second"}});
     Converted out;
     convert(aiff, out);
     QCOMPARE(out.message, QStringLiteral("Done."));
     QCOMPARE(readBack(out.wavPath).cues,
-             (QList<QPair<quint32, QByteArray>>{{100, "Caf\xe9 ? \x95"}}));
+             (QList<QPair<quint32, QByteArray>>{{100, "Caf\xe9 ? \x95"}, {300, "Second"}}));
+    QCOMPARE(readChunks(out.wavPath).labels,
+             (QMap<quint32, QByteArray>{{9, "Caf\xe9 ? \x95"}, {4, "Second"}}));
+}
+
+// A second run of the same window says nothing of what the first noted.
+void SamplerChunksTest::notesBelongToTheirRun()
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("take.aif"));
+    Aiff aiff = tone();
+    aiff.extraChunks = markers(kMarkers) + instrument({1, 2, 1}, {0, 0, 0});
+    aiff.write(source);
+    StartedForm started;
+    started.find<FileListView>("ListView1")->addListRow(source);
+    started.find<QLineEdit>("Text1")->setText(folder.path());
+    started.find<QPushButton>("PushButton2")->click();
+    tone().write(source);
+    started.find<QPushButton>("PushButton2")->click();
+    QCOMPARE(started.dialogs.messages.size(), 2);
+    QVERIFY(started.dialogs.messages.at(0).text.contains(QStringLiteral("ends before it starts")));
+    QCOMPARE(started.dialogs.messages.at(1).text, QStringLiteral("Done."));
+}
+
+// An 8-bit mono sound of an odd number of frames: the sound keeps its pad byte, and the chunks
+// after it are found where they belong.
+void SamplerChunksTest::oddSizedResultKeepsItsPadByte()
+{
+    QTemporaryDir folder;
+    Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm8, 1, 22050, 1001);
+    aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {0, 0, 0});
+    const QString source = folder.filePath(QStringLiteral("odd.aif"));
+    aiff.write(source);
+    const QString result = folder.filePath(QStringLiteral("odd.wav"));
+    QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                               {"-loglevel", "error", "-i", source, "-acodec", "pcm_u8", result}),
+             0);
+    // FFmpeg pads the sound itself; other writers leave the file ending on the odd byte.
+    QVERIFY(QFile::resize(result, QFileInfo(result).size() - 1));
+    QVERIFY(SamplerChunks::read(source).writeInto(result).notes.isEmpty());
+    const WavChunks chunks = readChunks(result);
+    QCOMPARE(chunks.data.size(), 1001);
+    QCOMPARE(chunks.loopIds.size(), 1);
+    QCOMPARE(chunks.labels.value(2), QByteArray("Loop End"));
+    QCOMPARE(readBack(result).loops, (QList<QList<int>>{{SF_LOOP_FORWARD, 100, 800}}));
 }
 
 // A result past 4 GiB is an RF64 file: the chunks go after its sound as in any WAV file, and
@@ -494,6 +549,7 @@ void SamplerChunksTest::largeResultsKeepTheirChunks()
              0);
     const WavChunks before = readChunks(result);
     QCOMPARE(before.riffSize, QByteArray("\xff\xff\xff\xff"));
+    QCOMPARE(wavDefect(result), QString());
 
     const SamplerChunks::Added added = SamplerChunks::read(source).writeInto(result);
     QVERIFY(added.failure.isEmpty());
