@@ -92,6 +92,9 @@ struct Tree {
                      "dir/i.aif");
         makeFolder(QFile::encodeName(base.path()) + "/outside");
         makeFile(QFile::encodeName(base.path()) + "/outside/j.aif");
+        // Entered right after the unreadable folder drops out of the walk.
+        makeFolder(QFile::encodeName(base.path()) + "/outside/inner");
+        makeFile(QFile::encodeName(base.path()) + "/outside/inner/k.aif");
         makeLink("../outside", r + "/outlink");
     }
     ~Tree()
@@ -282,11 +285,14 @@ void AddFolderTest::addsTreeBreadthFirst_data()
                                                "outlink/j.aif",
                                                "sub1/c.aif",
                                                "Sub2/e.Aif",
+                                               "outlink/inner/k.aif",
                                                "sub1/deep/deeper/d.aif"};
     QTest::newRow("aif in any case")
         << "AIF"
-        << QStringList{".hiddenro.aif", "b.aif",      "ctl\x01name.aif", ".hiddendir/f.aif",
-                       "outlink/j.aif", "sub1/c.aif", "Sub2/e.Aif",      "sub1/deep/deeper/d.aif"};
+        << QStringList{
+               ".hiddenro.aif",         "b.aif",      "ctl\x01name.aif", ".hiddendir/f.aif",
+               "outlink/j.aif",         "sub1/c.aif", "Sub2/e.Aif",      "outlink/inner/k.aif",
+               "sub1/deep/deeper/d.aif"};
     QTest::newRow("aiff") << "aiff" << QStringList{"A.AIFF"};
     QTest::newRow("txt") << "txt" << QStringList{"notes.txt"};
     QTest::newRow("leading blank") << " aif" << QStringList();

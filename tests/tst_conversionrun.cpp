@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -150,6 +151,7 @@ private slots:
     void reasonsAreTrue();
     void listedFileNeverReplaced_data();
     void listedFileNeverReplaced();
+    void destinationLinkedToListedFile();
     void resultReplacedOnlyWhenWhole();
     void killedConverterLeavesNoResult();
     void endedProgramLeavesNoConverter_data();
@@ -524,6 +526,39 @@ void ConversionRunTest::listedFileNeverReplaced()
     QVERIFY2(message.contains(wav + QStringLiteral(": the result would replace the file itself")),
              qPrintable(message));
     QVERIFY(converter.logLines().isEmpty());
+}
+
+// A destination that is a link to a file of the list names that file: it is left alone, and so
+// is the link.
+void ConversionRunTest::destinationLinkedToListedFile()
+{
+    Run run;
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+    QDir(run.folder.path()).mkpath(QStringLiteral("songs"));
+    QDir(run.folder.path()).mkpath(QStringLiteral("out"));
+    const QString recording = run.file(QStringLiteral("songs/recording.wav"));
+    {
+        QFile file(recording);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own recording");
+    }
+    const QString link = run.file(QStringLiteral("out/take.wav"));
+    QVERIFY(QFile::link(recording, link));
+    run.addRows({"take.aif"});
+    run.list->addListRow(recording);
+    run.started.find<QLineEdit>("Text1")->setText(run.file(QStringLiteral("out")));
+    run.start();
+
+    QVERIFY2(run.messages().value(0).contains(
+                 run.file(QStringLiteral("take.aif")) +
+                 QStringLiteral(": the result would replace ") + recording +
+                 QStringLiteral(", which is in the list, so it was left alone")),
+             qPrintable(run.messages().value(0)));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), recording);
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's own recording"));
 }
 
 void ConversionRunTest::resultReplacedOnlyWhenWhole()

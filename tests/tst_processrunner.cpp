@@ -86,13 +86,17 @@ void ProcessRunnerTest::waitingBar()
     QCOMPARE(bar.text(), caption.isEmpty() ? QStringLiteral("Progress Bar") : caption);
 }
 
+// Without a bar the wait counts on unseen, past the point where a bar would show the waiting
+// text, and the process's end is still seen.
 void ProcessRunnerTest::noBarNothingShown()
 {
-    WaitingBar waiting(nullptr, QStringLiteral("x"), 1, 1);
-    for (int i = 0; i < 400; ++i) {
-        waiting.poll();
-    }
-    waiting.finish();
+    ProcessRunner runner(1ms);
+    const ProcessOutcome outcome = runner.runAndWait(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 7")}, 0,
+        nullptr, QStringLiteral("x"), 1, 1);
+    QVERIFY(outcome.started);
+    QCOMPARE(outcome.exitCode, 7);
+    QVERIFY(!outcome.crashed);
 }
 
 void ProcessRunnerTest::barFillsFromTheLeft()

@@ -64,6 +64,7 @@ private slots:
 
     void unwritableSettingsStillWork_data();
     void unwritableSettingsStillWork();
+    void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
     void folderBoxStoredWhateverChangesIt();
     void programFolder_data();
@@ -147,14 +148,29 @@ void SettingsStoreTest::unwritableSettingsStillWork()
     QCOMPARE(contents(settingsFile()), before);
 }
 
+void SettingsStoreTest::damagedFileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<bool>("olderCopy");
+    QByteArray noise;
+    for (int i = 0; i < 600; ++i) {
+        noise.append(char((i * 7919 + 13) % 256));
+    }
+    QTest::newRow("bytes that are not text") << noise << false;
+    QTest::newRow("text with a NUL byte")
+        << QByteArray("[Corvane]\nCombo1=3\n\0\nOption1=true\n", 35) << false;
+    QTest::newRow("a copy kept before") << noise << true;
+}
+
 void SettingsStoreTest::damagedFileIsKeptAside()
 {
-    QByteArray damage;
-    for (int i = 0; i < 600; ++i) {
-        damage.append(char((i * 7919 + 13) % 256));
-    }
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, olderCopy);
     writeFile(settingsFile(), damage);
     QFile::remove(settingsFile() + QStringLiteral(".damaged"));
+    if (olderCopy) {
+        writeFile(settingsFile() + QStringLiteral(".damaged"), "damaged once before");
+    }
 
     StartedForm started;
     QCOMPARE(started.dialogs.messages.size(), 1);
