@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     ffmpeg libsndfile1-dev libimage-exiftool-perl
     desktop-file-utils appstream binutils
-    xvfb xauth
+    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
     fonts-liberation
 )
 

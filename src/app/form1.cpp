@@ -222,6 +222,10 @@ void Form1::createControls()
     m_pushButton7 =
         place<QPushButton>(*m_frame1, QStringLiteral("PushButton7"), at(6000, 300, 600, 345));
     m_pushButton7->setText(QStringLiteral("..."));
+    // What a screen reader says of controls whose own text does not say what they are for.
+    m_pushButton7->setAccessibleName(QStringLiteral("Choose the output folder"));
+    m_text1->setAccessibleName(QStringLiteral("Output folder"));
+    m_combo1->setAccessibleName(QStringLiteral("Output WAV Format"));
     m_option2 = place<QRadioButton>(*m_frame5, QStringLiteral("Option2"), at(240, 1410, 3615, 255));
     m_option2->setText(QStringLiteral("Save results in folder of original file"));
     m_option1 = place<QRadioButton>(*m_frame5, QStringLiteral("Option1"), at(240, 300, 3615, 255));
@@ -230,6 +234,7 @@ void Form1::createControls()
 
     m_listView1 = new FileListView(m_programFolder, this);
     m_listView1->setObjectName(QStringLiteral("ListView1"));
+    m_listView1->setAccessibleName(QStringLiteral("AIF File(s)"));
     m_listView1->setGeometry(at(120, 120, 7800, 2535));
 
     // Lies outside the client area: it takes the first focus so that no visible control does.

@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""Looks at the real program over the accessibility bus, as a screen reader does.
+
+Run inside a session bus of its own (dbus-run-session) on an X server: starts the bus that
+screen readers listen on, then the program with the files given, and checks that every control
+a user can see has a role and a name, that Tab visits them in the window's order, that the
+progress bar tells its text and value during a run, and that Enter presses a focused button.
+Prints what it saw and ends with 0 when all holds.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+CONTROL_ROLES = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_COMBO_BOX,
+    pyatspi.ROLE_TEXT, pyatspi.ROLE_TREE, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE,
+    pyatspi.ROLE_LIST, pyatspi.ROLE_PROGRESS_BAR,
+}
+# The combo box is named by its choice, as Qt names every combo box.
+TAB_ORDER = [
+    "AIF File(s)", "Add AIF File(s)", "Add All AIF File(s) In Folder", "Start Converting",
+    "Clear List", "Load Sample/Example Files", "Save results to this folder:", "Output folder",
+    "Choose the output folder", "combo box", "AIF File(s)",
+]
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def wait_for(find, seconds=20):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.1)
+    return None
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "Corvane":
+            return app
+    return None
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def focused(app):
+    """The control with the focus (a row of the list keeps its own focus mark)."""
+    for node in descendants(app):
+        if node.getRole() in CONTROL_ROLES and node.getState().contains(pyatspi.STATE_FOCUSED):
+            return node
+    return None
+
+
+def seen(node):
+    return "combo box" if node.getRole() == pyatspi.ROLE_COMBO_BOX else node.name
+
+
+def press(key):
+    subprocess.run(["xdotool", "key", "--window", window, key], check=True)
+    time.sleep(0.3)
+
+
+program = sys.argv[1]
+launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+time.sleep(1)
+environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+corvane = subprocess.Popen([program] + sys.argv[2:], env=environment)
+try:
+    app = wait_for(application)
+    check(app is not None, "the program is on the accessibility bus")
+    if app is None:
+        sys.exit(1)
+    window = wait_for(lambda: subprocess.run(
+        ["xdotool", "search", "--sync", "--pid", str(corvane.pid), "--name", "^Corvane$"],
+        capture_output=True, text=True).stdout.split()[:1])[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+
+    # Every control a user can see has a role and a name; the unseen one is not shown.
+    for node in descendants(app):
+        if node.getRole() in CONTROL_ROLES and showing(node):
+            check(bool(node.name), "%s %r has a name" % (node.getRoleName(), node.name))
+    unseen = [node for node in descendants(app)
+              if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and not node.name]
+    check(all(not showing(node) for node in unseen), "the unseen button is not shown")
+
+    # Tab visits the visible controls in the window's order.
+    visited = [seen(focused(app))]
+    for _ in range(len(TAB_ORDER) - 1):
+        press("Tab")
+        visited.append(seen(focused(app)))
+    check(visited == TAB_ORDER, "Tab visits %s" % visited)
+
+    # The progress bar during a run: its text and value change, and a screen reader hears it.
+    bar = next(node for node in descendants(app) if node.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+    heard = []
+
+    def listen(event):
+        if event.source == bar:
+            heard.append((event.type, bar.name, bar.queryValue().currentValue))
+
+    pyatspi.Registry.registerEventListener(
+        listen, "object:property-change:accessible-name", "object:value-changed")
+    for _ in range(3):
+        press("Tab")
+    check(focused(app).name == "Start Converting", "Start Converting has the focus")
+    press("Return")
+    deadline = time.time() + 20
+    while time.time() < deadline and not any(n == "Done." for n in
+                                              (node.name for node in descendants(app))):
+        pyatspi.Registry.pumpQueuedEvents()
+        time.sleep(0.05)
+    pyatspi.Registry.pumpQueuedEvents()
+    names = [name for _, name, _ in heard]
+    values = [value for _, _, value in heard]
+    check(any(name.startswith("Processing: ") for name in names),
+          "the bar's text was heard: %s" % sorted(set(names)))
+    check(any(0 < value <= 100 for value in values),
+          "the bar's value was heard: %s" % sorted(set(values)))
+    press("Return")
+    # Without a window manager nothing gives the window its focus back after the box.
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+
+    # Enter presses the focused button: Clear List empties the list.
+    table = next(node for node in descendants(app) if node.name == "AIF File(s)")
+    rows_before = table.childCount
+    wait_for(lambda: focused(app) is not None and focused(app).name == "Start Converting", 5)
+    press("Tab")
+    check(wait_for(lambda: focused(app) is not None and focused(app).name == "Clear List", 5),
+          "Clear List has the focus")
+    press("KP_Enter")
+    check(rows_before > 1 and table.childCount < rows_before,
+          "Enter pressed Clear List (%d children, then %d)" % (rows_before, table.childCount))
+finally:
+    corvane.terminate()
+    corvane.wait(10)
+    launcher.terminate()
+print("%d failed" % len(failures))
+sys.exit(1 if failures else 0)
