@@ -152,6 +152,8 @@ private slots:
     void listedFileNeverReplaced_data();
     void listedFileNeverReplaced();
     void destinationLinkedToListedFile();
+    void listChangesDuringTheRunAreSeen_data();
+    void listChangesDuringTheRunAreSeen();
     void resultReplacedOnlyWhenWhole();
     void killedConverterLeavesNoResult();
     void endedProgramLeavesNoConverter_data();
@@ -526,6 +528,55 @@ void ConversionRunTest::listedFileNeverReplaced()
     QVERIFY2(message.contains(wav + QStringLiteral(": the result would replace the file itself")),
              qPrintable(message));
     QVERIFY(converter.logLines().isEmpty());
+}
+
+void ConversionRunTest::listChangesDuringTheRunAreSeen_data()
+{
+    QTest::addColumn<bool>("listedBeforeItExisted");
+    QTest::newRow("a file added to the list during the run") << false;
+    QTest::newRow("a listed file made during the run") << true;
+}
+
+// While the first row converts, the file that the second row's result would replace joins the
+// list, or comes into being: either way it is left alone.
+void ConversionRunTest::listChangesDuringTheRunAreSeen()
+{
+    QFETCH(bool, listedBeforeItExisted);
+    Run run;
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0.5));
+    QDir(run.folder.path()).mkpath(QStringLiteral("out"));
+    const QString precious = run.file(QStringLiteral("out/b.wav"));
+    const auto writePrecious = [&precious] {
+        QFile file(precious);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own recording");
+    };
+    run.addRows({"a.aif", "b.aif"});
+    // An older result of the first row: the list's files are looked at before it is replaced.
+    QFile(run.file(QStringLiteral("out/a.wav"))).open(QIODevice::WriteOnly);
+    if (listedBeforeItExisted) {
+        run.list->addListRow(precious);
+    } else {
+        writePrecious();
+    }
+    run.started.find<QLineEdit>("Text1")->setText(run.file(QStringLiteral("out")));
+    QTimer::singleShot(200, this, [&] {
+        if (listedBeforeItExisted) {
+            writePrecious();
+        } else {
+            run.list->addListRow(precious);
+        }
+    });
+    run.start();
+
+    QFile file(precious);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's own recording"));
+    QVERIFY2(run.messages().value(0).contains(run.file(QStringLiteral("b.aif")) +
+                                              QStringLiteral(": the result would replace ") +
+                                              precious),
+             qPrintable(run.messages().value(0)));
 }
 
 // A destination that is a link to a file of the list names that file: it is left alone, and so
