@@ -61,6 +61,18 @@ QString failureReason(const ProcessOutcome &outcome, const QString &defect)
                : defect + QStringLiteral(" (") + outcome.lastErrorLine + QLatin1Char(')');
 }
 
+// A result's place as the file system knows it, so that two spellings of one folder (a link to
+// it, "./" or "..") name one place, even before a file stands there.
+std::optional<QString> resultKey(const QString &destination)
+{
+    const std::optional<FileIdentity> folder = fileIdentity(folderPart(destination));
+    if (!folder) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1:%2/").arg(folder->device).arg(folder->inode) +
+           fileNamePart(destination);
+}
+
 } // namespace
 
 ConversionRun::ConversionRun(const Controls &controls, Dialogs &dialogs,
@@ -83,7 +95,7 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     m_stopping = false;
     m_failures.clear();
     m_notes.clear();
-    m_written.clear();
+    m_resultsOfRun.clear();
     m_tidiedFolders.clear();
     const auto finish = [&] { m_conversionRunning = false; };
 
@@ -145,6 +157,8 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     trap.step(154, [&] { m_controls.pointer.showDefault(); });
     trap.step(156, [&] { m_controls.bar.setValue(0); });
     trap.step(158, [&] { m_controls.bar.setText(QStringLiteral("Progress Bar")); });
+    m_saver.waitForAll();
+    takeSavedResults();
     trap.step(160, [&] { showDone(applicationTitle); });
     finish();
 }
@@ -184,10 +198,10 @@ void ConversionRun::convertRow(int index, const QString &converter)
         m_tidiedFolders.insert(folder);
         TemporaryResult::removeLeftovers(folder);
     }
-    TemporaryResult partial(folder);
-    if (!partial.isCreated()) {
+    const auto partial = std::make_shared<TemporaryResult>(folder);
+    if (!partial->isCreated()) {
         recordFailure(source, QStringLiteral("the result could not be written in %1 (%2)")
-                                  .arg(folder, partial.error()));
+                                  .arg(folder, partial->error()));
         return;
     }
 
@@ -197,7 +211,7 @@ void ConversionRun::convertRow(int index, const QString &converter)
     bool ran = false;
     trap.step(148, [&] {
         const QStringList arguments = converterArguments(
-            source, getWAVFormat(m_controls.options.formatEntry()), partial.path());
+            source, getWAVFormat(m_controls.options.formatEntry()), partial->path());
         outcome = m_runner->runAndWait(converter, arguments, kHiddenWindow, &m_controls.bar,
                                        m_controls.bar.text(), m_controls.bar.value(),
                                        m_controls.list.rowCount());
@@ -207,36 +221,43 @@ void ConversionRun::convertRow(int index, const QString &converter)
         return;
     }
     outcome.lastErrorLine =
-        converterMessage(outcome.lastErrorLine, source, partial.path(), m_destination);
+        converterMessage(outcome.lastErrorLine, source, partial->path(), m_destination);
     // Only a whole result takes the destination's name; an older result stays until then.
     if (!ran) {
         recordFailure(source, QStringLiteral("the converter could not be run"));
         return;
     }
-    QString defect = wavDefect(partial.path());
+    QString defect = wavDefect(partial->path());
     if (!outcome.started || outcome.exitCode != 0 || outcome.crashed || !defect.isEmpty()) {
         recordFailure(source, failureReason(outcome, defect));
         return;
     }
     // Loops and markers of instrument samples, which the converter drops.
-    const SamplerChunks::Added added = SamplerChunks::read(source).writeInto(partial.path());
-    defect = added.failure.isEmpty() ? wavDefect(partial.path()) : added.failure;
+    const SamplerChunks::Added added = SamplerChunks::read(source).writeInto(partial->path());
+    defect = added.failure.isEmpty() ? wavDefect(partial->path()) : added.failure;
     if (!defect.isEmpty()) {
         recordFailure(source, defect);
         return;
     }
-    const QString problem = partial.moveTo(m_destination);
-    if (!problem.isEmpty()) {
-        recordFailure(
-            source,
-            QStringLiteral("the result could not be saved as %1 (%2)").arg(m_destination, problem));
-        return;
+    // Reaching the disk takes a moment: the next file's converter goes on meanwhile.
+    if (const std::optional<QString> key = resultKey(m_destination)) {
+        m_resultsOfRun.insert(*key, source);
     }
-    if (const std::optional<FileIdentity> written = fileIdentity(m_destination)) {
-        m_written.insert(*written, source);
-    }
-    for (const QString &note : added.notes) {
-        m_notes << source + QStringLiteral(": ") + note;
+    m_saver.save(partial, {source, m_destination, added.notes, QString()});
+    takeSavedResults();
+}
+
+void ConversionRun::takeSavedResults()
+{
+    for (const ResultSaver::Saved &saved : m_saver.takeSaved()) {
+        if (!saved.problem.isEmpty()) {
+            recordFailure(saved.source, QStringLiteral("the result could not be saved as %1 (%2)")
+                                            .arg(saved.destination, saved.problem));
+            continue;
+        }
+        for (const QString &note : saved.notes) {
+            m_notes << saved.source + QStringLiteral(": ") + note;
+        }
     }
 }
 
@@ -245,10 +266,11 @@ bool ConversionRun::leftAlone(const QString &source)
     // A file the list names is never written over, whichever row names it.
     const QString listed = m_listedFiles.rowNaming(m_destination);
     if (listed.isEmpty()) {
-        // Two sources of one name into one folder: the first result stays.
-        const std::optional<FileIdentity> destination = fileIdentity(m_destination);
-        const auto written = destination ? m_written.constFind(*destination) : m_written.cend();
-        if (written == m_written.cend()) {
+        // Two sources of one name into one folder: the first result stays, whether it is in
+        // place yet or still on its way to the disk.
+        const std::optional<QString> key = resultKey(m_destination);
+        const auto written = key ? m_resultsOfRun.constFind(*key) : m_resultsOfRun.cend();
+        if (written == m_resultsOfRun.cend()) {
             return false;
         }
         recordFailure(source, QStringLiteral("the result would replace the result of %1, "

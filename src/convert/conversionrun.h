@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listedfiles.h"
+#include "resultsaver.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,6 +43,7 @@ private:
     void convertRow(int index, const QString &converter);
     bool leftAlone(const QString &source);
     void recordFailure(const QString &source, const QString &reason);
+    void takeSavedResults();
     void showDone(const QString &applicationTitle);
 
     Controls m_controls;
@@ -53,8 +55,9 @@ private:
     QString m_destination;
     QStringList m_failures;
     QStringList m_notes;
-    // The results of this run, and the row each came from.
-    QHash<FileIdentity, QString> m_written;
+    // Where this run's results go, each with the row it came from.
+    QHash<QString, QString> m_resultsOfRun;
+    ResultSaver m_saver;
     // Output folders whose leftovers of killed runs have been cleared in this run.
     QSet<QString> m_tidiedFolders;
 };

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <memory>
+
+class TemporaryResult;
+
+// Puts checked results in place on a thread of its own, one after another in the order they
+// were handed over, so that waiting for a result to reach the disk overlaps the next file's
+// converter rather than holding it up. Each result is still whole or not there at all under its
+// name, whenever the program stops.
+class ResultSaver final {
+public:
+    struct Saved {
+        QString source;
+        QString destination;
+        QStringList notes;
+        QString problem; // "" when the result is in place
+    };
+
+    ResultSaver();
+    // Results handed over are put in place before it goes.
+    ~ResultSaver();
+
+    void save(std::shared_ptr<TemporaryResult> result, const Saved &saved);
+    // What became of the results put in place since last asked, in order.
+    QList<Saved> takeSaved();
+    // Waits until every result handed over is in place or has failed.
+    void waitForAll();
+
+private:
+    QThreadPool m_pool;
+    QMutex m_mutex;
+    QList<Saved> m_saved;
+};
