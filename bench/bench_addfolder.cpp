@@ -63,7 +63,8 @@ qint64 timeCorvane(const QString &root, int expectedRows)
     return elapsed;
 }
 
-qint64 timeFind(const QString &root, int expectedRows)
+// find listing the tree's AIFF files; the count it listed, when asked for.
+qint64 timeFind(const QString &root, int expectedRows = -1)
 {
     QElapsedTimer timer;
     timer.start();
@@ -73,21 +74,10 @@ qint64 timeFind(const QString &root, int expectedRows)
     find.waitForFinished(-1);
     const qint64 lines = find.readAllStandardOutput().count('\n');
     const qint64 elapsed = timer.elapsed();
-    if (lines != expectedRows) {
+    if (expectedRows >= 0 && lines != expectedRows) {
         qFatal("find listed %lld files, not %d", lines, expectedRows);
     }
     return elapsed;
-}
-
-qint64 timeFindOnce(const QString &root)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess find;
-    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f"),
-                                        QStringLiteral("-iname"), QStringLiteral("*.aif")});
-    find.waitForFinished(-1);
-    return timer.elapsed();
 }
 
 qint64 median(std::vector<qint64> values)
@@ -155,7 +145,7 @@ void depthChains(const QString &base, const QStringList &depths)
         std::vector<qint64> find;
         for (int round = 0; round < 3; ++round) {
             corvane.push_back(timeCorvane(root, 1));
-            find.push_back(timeFindOnce(root));
+            find.push_back(timeFind(root));
         }
         std::printf("depth %s: Corvane %lld ms, find %lld ms\n", qPrintable(depth), median(corvane),
                     median(find));

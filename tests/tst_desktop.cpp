@@ -1,5 +1,6 @@
 // The window in light and dark colour schemes, by keyboard, and as a screen reader sees it.
 #include "app/progressbar.h"
+#include "app/skincolours.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
 #include "testsettings.h"
@@ -15,26 +16,7 @@
 #include <QStyleFactory>
 #include <QTest>
 
-#include <cmath>
-
 namespace {
-
-double luminance(const QColor &colour)
-{
-    const auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
-           0.0722 * linear(rgb.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double first = luminance(a) + 0.05;
-    const double second = luminance(b) + 0.05;
-    return std::max(first, second) / std::min(first, second);
-}
 
 // A dark scheme as qt6ct's "darker" sets it.
 QPalette darkPalette()
@@ -101,7 +83,7 @@ void DesktopTest::textsReadableInEveryScheme()
     const auto check = [](QWidget *widget, QPalette::ColorRole text, QPalette::ColorRole ground) {
         widget->ensurePolished();
         const QPalette &own = widget->palette();
-        const double ratio = contrast(own.color(text), own.color(ground));
+        const double ratio = contrastRatio(own.color(text), own.color(ground));
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4 to 1")
                                               .arg(widget->objectName(), own.color(text).name(),
                                                    own.color(ground).name())
@@ -124,7 +106,8 @@ void DesktopTest::textsReadableInEveryScheme()
     // The bar's text crosses its filled and its empty part.
     check(started.find<ProgressBar>("ProgressBar1"), QPalette::Text, QPalette::Window);
     auto *bar = started.find<ProgressBar>("ProgressBar1");
-    QVERIFY(contrast(bar->filledTextColour(), bar->palette().color(QPalette::Highlight)) >= 4.5);
+    QVERIFY(contrastRatio(bar->filledTextColour(), bar->palette().color(QPalette::Highlight)) >=
+            4.5);
 }
 
 void DesktopTest::unseenButtonNeitherReachedNorAnnounced()

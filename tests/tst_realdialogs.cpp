@@ -19,27 +19,45 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 constexpr int kAttempts = 200;
 
-// Once the next file dialog is up, enters the text in its file name box and presses its
-// accept button, as a user would; tries again while the dialog stays open (a completion list
-// may have taken the first try), and gives up by cancelling rather than hanging the test.
-void typeIntoNextFileDialog(const QString &text, bool *typed, int attempt = 0)
+// Once the next file dialog is up, acts on it as a user would; tries again a little later while
+// the act says it could not yet be done (a completion list took a key, a folder's contents had
+// not arrived), and gives up by cancelling rather than hanging the test.
+void actOnNextFileDialog(const std::function<bool(QFileDialog *)> &act, int attempt = 0)
 {
-    QTimer::singleShot(50, [text, typed, attempt] {
+    QTimer::singleShot(50, [act, attempt] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (attempt < kAttempts) {
-                typeIntoNextFileDialog(text, typed, attempt + 1);
+        if (attempt >= kAttempts) {
+            if (dialog) {
+                dialog->reject();
             }
             return;
         }
-        if (attempt >= kAttempts) {
-            dialog->reject();
-            return;
+        if (!dialog || !act(dialog)) {
+            actOnNextFileDialog(act, attempt + 1);
         }
+    });
+}
+
+void pressAccept(QFileDialog *dialog)
+{
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    for (QAbstractButton *button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+}
+
+// Enters the text in the file name box and presses the accept button.
+void typeIntoNextFileDialog(const QString &text, bool *typed)
+{
+    actOnNextFileDialog([text, typed](QFileDialog *dialog) {
         auto *nameBox = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         // Pasted whole: typed key by key, each "/" may make the dialog open that folder while
         // the rest is still arriving.
@@ -47,42 +65,20 @@ void typeIntoNextFileDialog(const QString &text, bool *typed, int attempt = 0)
         if (QCompleter *completer = nameBox->completer()) {
             completer->popup()->hide();
         }
-        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        for (QAbstractButton *button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                QTest::mouseClick(button, Qt::LeftButton);
-            }
-        }
-        if (dialog->isVisible()) {
-            typeIntoNextFileDialog(text, typed, attempt + 1);
-            return;
-        }
-        *typed = true;
+        pressAccept(dialog);
+        *typed = !dialog->isVisible();
+        return *typed;
     });
 }
 
-// Once the next file dialog is up, opens the folder in it, pastes the text into its file name
-// box in one paste from the clipboard, as a user pastes names copied elsewhere, and presses
-// Enter.
-void pasteIntoNextFileDialog(const QString &folder, const QString &text, bool *pasted,
-                             int attempt = 0)
+// Opens the folder, pastes the text into the file name box in one paste from the clipboard, as a
+// user pastes names copied elsewhere, and presses Enter.
+void pasteIntoNextFileDialog(const QString &folder, const QString &text, bool *pasted)
 {
-    QTimer::singleShot(50, [=] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (attempt < kAttempts) {
-                pasteIntoNextFileDialog(folder, text, pasted, attempt + 1);
-            }
-            return;
-        }
-        if (attempt >= kAttempts) {
-            dialog->reject();
-            return;
-        }
+    actOnNextFileDialog([folder, text, pasted](QFileDialog *dialog) {
         if (QDir(dialog->directory()).absolutePath() != folder) {
             dialog->setDirectory(folder);
-            pasteIntoNextFileDialog(folder, text, pasted, attempt + 1);
-            return;
+            return false;
         }
         auto *nameBox = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         nameBox->setFocus();
@@ -91,33 +87,19 @@ void pasteIntoNextFileDialog(const QString &folder, const QString &text, bool *p
         QTest::keyClick(nameBox, Qt::Key_V, Qt::ControlModifier);
         QTest::qWait(200);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        if (dialog->isVisible()) {
-            *pasted = false;
+        *pasted = !dialog->isVisible();
+        if (!*pasted) {
             dialog->reject();
-            return;
         }
-        *pasted = true;
+        return true;
     });
 }
 
-// Once the next file dialog is up, opens the folder in it, clicks each named file with Ctrl
-// held, as a user picks several files, and presses the accept button. Gives back what the
-// dialog itself says is chosen.
-void ctrlClickInNextFileDialog(const QString &folder, const QStringList &names, QStringList *chosen,
-                               int attempt = 0)
+// Opens the folder, clicks each named file with Ctrl held, as a user picks several files, and
+// presses the accept button. Gives back what the dialog itself says is chosen.
+void ctrlClickInNextFileDialog(const QString &folder, const QStringList &names, QStringList *chosen)
 {
-    QTimer::singleShot(50, [=] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (attempt < kAttempts) {
-                ctrlClickInNextFileDialog(folder, names, chosen, attempt + 1);
-            }
-            return;
-        }
-        if (attempt >= kAttempts) {
-            dialog->reject();
-            return;
-        }
+    actOnNextFileDialog([folder, names, chosen](QFileDialog *dialog) {
         if (QDir(dialog->directory()).absolutePath() != folder) {
             dialog->setDirectory(folder);
         }
@@ -134,8 +116,7 @@ void ctrlClickInNextFileDialog(const QString &folder, const QStringList &names, 
         }
         // The folder's contents arrive a little after it is opened.
         if (files.size() != names.size()) {
-            ctrlClickInNextFileDialog(folder, names, chosen, attempt + 1);
-            return;
+            return false;
         }
         for (const QModelIndex &file : std::as_const(files)) {
             view->scrollTo(file);
@@ -143,12 +124,8 @@ void ctrlClickInNextFileDialog(const QString &folder, const QStringList &names, 
                               view->visualRect(file).center());
         }
         *chosen = dialog->selectedFiles();
-        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        for (QAbstractButton *button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                QTest::mouseClick(button, Qt::LeftButton);
-            }
-        }
+        pressAccept(dialog);
+        return true;
     });
 }
 

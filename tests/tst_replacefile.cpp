@@ -72,9 +72,10 @@ void ReplaceFileTest::flushedBeforeAndAfterTheRename()
     }
     g_calls.clear();
     QCOMPARE(replaceFile(finished, destination), QString());
-    QCOMPARE(g_calls, QStringList({QStringLiteral("fsync ") + finished,
-                                   QStringLiteral("rename %1 %2").arg(finished, destination),
-                                   QStringLiteral("fsync ") + QDir(folder.path()).canonicalPath()}));
+    QCOMPARE(g_calls,
+             QStringList({QStringLiteral("fsync ") + finished,
+                          QStringLiteral("rename %1 %2").arg(finished, destination),
+                          QStringLiteral("fsync ") + QDir(folder.path()).canonicalPath()}));
     QFile result(destination);
     QVERIFY(result.open(QIODevice::ReadOnly));
     QCOMPARE(result.readAll(), QByteArray("the new result"));

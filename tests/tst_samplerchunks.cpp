@@ -217,6 +217,16 @@ Q_DECLARE_METATYPE(InstrumentData)
 
 namespace {
 
+// FFmpeg's own conversion of a file, with the command line written out here.
+int ffmpeg(const QString &source, const char *codec, const QString &result,
+           const QStringList &options = {})
+{
+    return QProcess::execute(
+        QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+        QStringList{"-loglevel", "error", "-i", source, "-acodec", QString::fromLatin1(codec)} +
+            options + QStringList{result});
+}
+
 struct Converted {
     QTemporaryDir folder;
     QString message;
@@ -468,10 +478,8 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
 
     // The sound is the converter's own.
     const QString direct = out.folder.filePath(QStringLiteral("direct.wav"));
-    QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
-                               {"-loglevel", "error", "-i",
-                                out.folder.filePath(QStringLiteral("take.aif")), "-acodec",
-                                "pcm_s16le", "-rf64", "auto", direct}),
+    QCOMPARE(ffmpeg(out.folder.filePath(QStringLiteral("take.aif")), "pcm_s16le", direct,
+                    {"-rf64", "auto"}),
              0);
     QCOMPARE(chunks.data, readChunks(direct).data);
 }
@@ -520,9 +528,7 @@ void SamplerChunksTest::oddSizedResultKeepsItsPadByte()
     const QString source = folder.filePath(QStringLiteral("odd.aif"));
     aiff.write(source);
     const QString result = folder.filePath(QStringLiteral("odd.wav"));
-    QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
-                               {"-loglevel", "error", "-i", source, "-acodec", "pcm_u8", result}),
-             0);
+    QCOMPARE(ffmpeg(source, "pcm_u8", result), 0);
     // FFmpeg pads the sound itself; other writers leave the file ending on the odd byte.
     QVERIFY(QFile::resize(result, QFileInfo(result).size() - 1));
     QVERIFY(SamplerChunks::read(source).writeInto(result).notes.isEmpty());
@@ -543,10 +549,7 @@ void SamplerChunksTest::largeResultsKeepTheirChunks()
     const QString source = folder.filePath(QStringLiteral("take.aif"));
     aiff.write(source);
     const QString result = folder.filePath(QStringLiteral("big.wav"));
-    QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
-                               {"-loglevel", "error", "-i", source, "-acodec", "pcm_s16le", "-rf64",
-                                "always", result}),
-             0);
+    QCOMPARE(ffmpeg(source, "pcm_s16le", result, {"-rf64", "always"}), 0);
     const WavChunks before = readChunks(result);
     QCOMPARE(before.riffSize, QByteArray("\xff\xff\xff\xff"));
     QCOMPARE(wavDefect(result), QString());
@@ -594,10 +597,7 @@ void SamplerChunksTest::failedAppendLeavesTheConvertersFile()
     const QString source = folder.filePath(QStringLiteral("take.aif"));
     aiff.write(source);
     const QString result = folder.filePath(QStringLiteral("result.wav"));
-    QCOMPARE(
-        QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
-                          {"-loglevel", "error", "-i", source, "-acodec", "pcm_s16le", result}),
-        0);
+    QCOMPARE(ffmpeg(source, "pcm_s16le", result), 0);
     QFile file(result);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray converters = file.readAll();

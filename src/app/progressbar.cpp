@@ -1,34 +1,11 @@
 #include "progressbar.h"
 
+#include "skincolours.h"
+
 #include <QAccessible>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
-
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-// The contrast of two colours as the accessibility guidelines measure it, from 1 to 21.
-double relativeLuminance(const QColor &colour)
-{
-    const auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
-           0.0722 * linear(rgb.blueF());
-}
-
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double first = relativeLuminance(a) + 0.05;
-    const double second = relativeLuminance(b) + 0.05;
-    return std::max(first, second) / std::min(first, second);
-}
-
-} // namespace
 
 ProgressBar::ProgressBar(QWidget *parent)
     : QWidget(parent)

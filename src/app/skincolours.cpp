@@ -1,5 +1,8 @@
 #include "skincolours.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The skin's colours and the part of a colour scheme each stands for.
@@ -12,6 +15,16 @@ const struct {
     {"#146e82", "palette(highlight)"}, {"#7d8b94", "palette(mid)"},
     {"#9aa7b0", "palette(mid)"},       {"#c3ccd1", "palette(midlight)"},
 };
+
+double relativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+}
 
 } // namespace
 
@@ -32,4 +45,11 @@ QString skinForScheme(const QString &skin, const QPalette &palette)
                          Qt::CaseInsensitive);
     }
     return followed;
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double first = relativeLuminance(a) + 0.05;
+    const double second = relativeLuminance(b) + 0.05;
+    return std::max(first, second) / std::min(first, second);
 }

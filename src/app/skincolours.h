@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPalette>
 #include <QString>
 
@@ -9,3 +10,6 @@
 // button colour, and so on). In a light scheme the skin stays as it is.
 bool isDarkScheme(const QPalette &palette);
 QString skinForScheme(const QString &skin, const QPalette &palette);
+
+// The contrast of two colours as the accessibility guidelines measure it, from 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
