@@ -1,7 +1,9 @@
 #include "childprocess.h"
 
+#include <atomic>
 #include <csignal>
 
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,11 +13,20 @@ namespace {
 // The kernel's signal set: 64 signals.
 constexpr long kKernelSignalSet = 8;
 
+// The watcher shares this process's memory rather than copying it, which would cost as much as
+// a small conversion; it needs a stack of its own. One for each converter that may run at once,
+// never freed, since a watcher outlives its converter by a moment.
+constexpr int kWatcherStacks = 8;
+constexpr size_t kWatcherStackSize = 64 * 1024;
+alignas(64) char g_watcherStacks[kWatcherStacks][kWatcherStackSize];
+std::atomic<int> g_nextWatcherStack{0};
+
 // Waits for the program above it to end, then ends the program's group, and itself with it.
-// It runs in a copy of a process whose other threads may hold any lock, and the program may be
-// sharing its parent's memory until it starts: nothing but plain system calls here.
-[[noreturn]] void watch(pid_t program)
+// It runs in this process's memory, whose threads may hold any lock, on a stack of its own:
+// nothing but plain system calls here.
+[[noreturn]] int watch(void *programPid)
 {
+    const auto program = pid_t(reinterpret_cast<intptr_t>(programPid));
     ::syscall(SYS_close_range, 0u, ~0u, 0u);
     sigset_t programEnded;
     sigemptyset(&programEnded);
@@ -36,7 +47,9 @@ constexpr long kKernelSignalSet = 8;
 std::function<void()> endWithThisProcess()
 {
     const pid_t parent = ::getpid();
-    return [parent] {
+    char *const stackTop =
+        g_watcherStacks[g_nextWatcherStack++ % kWatcherStacks] + kWatcherStackSize;
+    return [parent, stackTop] {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The parent may have ended before the request was made.
@@ -44,9 +57,7 @@ std::function<void()> endWithThisProcess()
             ::_exit(1);
         }
         const pid_t program = pid_t(::syscall(SYS_getpid));
-        if (::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr) == 0) {
-            watch(program);
-        }
+        ::clone(watch, stackTop, CLONE_VM | SIGCHLD, reinterpret_cast<void *>(intptr_t(program)));
     };
 }
 
