@@ -227,6 +227,20 @@ int ffmpeg(const QString &source, const char *codec, const QString &result,
             options + QStringList{result});
 }
 
+// An instrument sample and FFmpeg's own WAV of it, in a folder of their own.
+struct FfmpegResult {
+    QTemporaryDir folder;
+    QString source = folder.filePath(QStringLiteral("take.aif"));
+    QString result = folder.filePath(QStringLiteral("take.wav"));
+    bool converted = false;
+
+    FfmpegResult(const Aiff &aiff, const char *codec, const QStringList &options = {})
+    {
+        aiff.write(source);
+        converted = ffmpeg(source, codec, result, options) == 0;
+    }
+};
+
 struct Converted {
     QTemporaryDir folder;
     QString message;
@@ -522,13 +536,12 @@ void SamplerChunksTest::notesBelongToTheirRun()
 // after it are found where they belong.
 void SamplerChunksTest::oddSizedResultKeepsItsPadByte()
 {
-    QTemporaryDir folder;
     Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm8, 1, 22050, 1001);
     aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {0, 0, 0});
-    const QString source = folder.filePath(QStringLiteral("odd.aif"));
-    aiff.write(source);
-    const QString result = folder.filePath(QStringLiteral("odd.wav"));
-    QCOMPARE(ffmpeg(source, "pcm_u8", result), 0);
+    const FfmpegResult files(aiff, "pcm_u8");
+    QVERIFY(files.converted);
+    const QString &source = files.source;
+    const QString &result = files.result;
     // FFmpeg pads the sound itself; other writers leave the file ending on the odd byte.
     QVERIFY(QFile::resize(result, QFileInfo(result).size() - 1));
     QVERIFY(SamplerChunks::read(source).writeInto(result).notes.isEmpty());
@@ -543,13 +556,12 @@ void SamplerChunksTest::oddSizedResultKeepsItsPadByte()
 // its whole size goes into its "ds64" chunk. FFmpeg writes a small one when asked to.
 void SamplerChunksTest::largeResultsKeepTheirChunks()
 {
-    QTemporaryDir folder;
     Aiff aiff = tone();
     aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
-    const QString source = folder.filePath(QStringLiteral("take.aif"));
-    aiff.write(source);
-    const QString result = folder.filePath(QStringLiteral("big.wav"));
-    QCOMPARE(ffmpeg(source, "pcm_s16le", result, {"-rf64", "always"}), 0);
+    const FfmpegResult files(aiff, "pcm_s16le", {"-rf64", "always"});
+    QVERIFY(files.converted);
+    const QString &source = files.source;
+    const QString &result = files.result;
     const WavChunks before = readChunks(result);
     QCOMPARE(before.riffSize, QByteArray("\xff\xff\xff\xff"));
     QCOMPARE(wavDefect(result), QString());
@@ -591,13 +603,12 @@ void SamplerChunksTest::failedAppendLeavesTheConvertersFile_data()
 void SamplerChunksTest::failedAppendLeavesTheConvertersFile()
 {
     QFETCH(int, room);
-    QTemporaryDir folder;
     Aiff aiff = tone();
     aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
-    const QString source = folder.filePath(QStringLiteral("take.aif"));
-    aiff.write(source);
-    const QString result = folder.filePath(QStringLiteral("result.wav"));
-    QCOMPARE(ffmpeg(source, "pcm_s16le", result), 0);
+    const FfmpegResult files(aiff, "pcm_s16le");
+    QVERIFY(files.converted);
+    const QString &source = files.source;
+    const QString &result = files.result;
     QFile file(result);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray converters = file.readAll();

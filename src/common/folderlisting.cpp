@@ -1,12 +1,12 @@
 #include "folderlisting.h"
 
 #include "failure.h"
+#include "systemerror.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -37,11 +37,6 @@ QString orderKey(const QString &name)
         }
     }
     return key;
-}
-
-QString systemError(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
 }
 
 // Asks goOn at every few hundredth call.
@@ -140,7 +135,7 @@ QStringList listFolder(const QString &folder, EntryKind kind, const std::functio
             throw Failure(QStringLiteral("Permission denied"), kPermissionDenied);
         }
         if (errno == ENAMETOOLONG) {
-            throw Failure(systemError(errno), kPathAccessError);
+            throw Failure(systemErrorText(errno), kPathAccessError);
         }
         throw Failure(QStringLiteral("Path not found"), kPathNotFound);
     }
@@ -160,7 +155,7 @@ QStringList listFolder(const QString &folder, EntryKind kind, const std::functio
             if (errno != 0) {
                 const int error = errno;
                 ::closedir(dir);
-                throw Failure(systemError(error), kPathAccessError);
+                throw Failure(systemErrorText(error), kPathAccessError);
             }
             break;
         }

@@ -1,10 +1,11 @@
 #include "replacefile.h"
 
+#include "systemerror.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ bool syncToDisk(const QByteArray &path, int flags)
 
 QString lastError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemErrorText(errno);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "temporaryresult.h"
 
 #include "replacefile.h"
+#include "systemerror.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,11 +37,6 @@ bool isTemporaryName(const char *name)
     static const QRegularExpression pattern(
         QStringLiteral("^\\.corvane-[a-z0-9]{%1}\\.part$").arg(kRandomLetters));
     return pattern.match(QLatin1String(name)).hasMatch();
-}
-
-QString systemError(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -104,11 +99,11 @@ TemporaryResult::TemporaryResult(const QString &folder)
             return;
         }
         if (errno != EEXIST) {
-            m_error = systemError(errno);
+            m_error = systemErrorText(errno);
             return;
         }
     }
-    m_error = systemError(EEXIST);
+    m_error = systemErrorText(EEXIST);
 }
 
 TemporaryResult::~TemporaryResult()

@@ -17,11 +17,6 @@ constexpr int kInstrumentSize = 20;
 // A count, then every marker with the longest name: the most a marker chunk can hold.
 constexpr qint64 kLargestMarkerChunk = 2 + 65535 * (6 + 256);
 
-QString nameOf(const QByteArray &name)
-{
-    return fromMacRoman(name);
-}
-
 quint16 be16(const char *p)
 {
     return qFromBigEndian<quint16>(p);
@@ -133,15 +128,15 @@ void SamplerChunks::readMarkers(const QByteArray &chunk, quint32 frames, quint32
         if (twice.contains(marker.id)) {
             m_notes << QStringLiteral("the marker \"%1\" shares its number %2 with another, so "
                                       "it was left out")
-                           .arg(nameOf(marker.name))
+                           .arg(fromMacRoman(marker.name))
                            .arg(marker.id);
         } else if (marker.frame > frames) {
             m_notes << QStringLiteral("the marker \"%1\" points past the end of the sound, so it "
                                       "was left out")
-                           .arg(nameOf(marker.name));
+                           .arg(fromMacRoman(marker.name));
         } else if (marker.id <= 0) {
             m_notes << QStringLiteral("the marker \"%1\" has no valid number, so it was left out")
-                           .arg(nameOf(marker.name));
+                           .arg(fromMacRoman(marker.name));
         } else {
             m_markers << marker;
         }
