@@ -12,8 +12,6 @@ namespace {
 
 // Enough of the converter's messages to hold its last complete line.
 constexpr qsizetype kKeptErrorOutput = 8192;
-// The converter's guard ends its family at once; should it not, it is killed itself.
-constexpr int kGuardGrace = 2000;
 
 QString lastLine(const QByteArray &output)
 {
@@ -81,10 +79,8 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
 void ProcessRunner::abort()
 {
     if (m_process) {
+        // The whole group is killed, which nothing in it can refuse.
         endProcessFamily(m_process->processId());
-        if (!m_process->waitForFinished(kGuardGrace)) {
-            m_process->kill();
-            m_process->waitForFinished();
-        }
+        m_process->waitForFinished();
     }
 }
