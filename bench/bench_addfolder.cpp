@@ -10,6 +10,7 @@
 // The two take turns, round after round; each side's median round is compared. The tree is
 // walked once before timing, so both sides read from a warm cache.
 #include "app/errortrap.h"
+#include "common/freedmemory.h"
 #include "fakedialogs.h"
 #include "filelist/filelistview.h"
 #include "filelist/foldertree.h"
@@ -158,6 +159,8 @@ void depthChains(const QString &base, const QStringList &depths)
 
 int main(int argc, char *argv[])
 {
+    // As the program itself does.
+    mergeFreedMemoryAsItGoes();
     QTemporaryDir work;
     qputenv("HOME", work.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toLocal8Bit());

@@ -2,6 +2,7 @@
 #include "app/form1.h"
 #include "app/programfolder.h"
 #include "app/qtdialogs.h"
+#include "common/freedmemory.h"
 #include "common/terminationsignals.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
+    mergeFreedMemoryAsItGoes();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     // Docks and task bars match the window to its launcher by this name.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,8 @@ constexpr int kPathNotFound = 76;
 constexpr int kNamesBetweenChecks = 256;
 // Sorted in runs this long, then merged: a run takes about a millisecond.
 constexpr qsizetype kSortRun = 2048;
+// What one read of a folder listing takes in, as the C library's own listing does.
+constexpr size_t kListingBytes = 32768;
 
 using Keyed = std::pair<QString, QString>;
 
@@ -61,16 +65,28 @@ private:
     int m_calls = 0;
 };
 
-// The open that decides, of a name known to be a regular file: it never waits for a FIFO's
-// writer and never takes a terminal, should the name have changed meanwhile.
+// Asks the system whether it would open the file for reading, with this process's own rights,
+// rather than opening it: the same checks, in one call instead of an open and a close, which
+// is half of what a folder of thousands of files costs. Nothing is opened, so nothing can
+// wait for a FIFO's writer or take a terminal, should the name have changed meanwhile.
 bool opensAt(int dirFd, const char *name)
 {
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+    return ::faccessat(dirFd, name, R_OK, AT_EACCESS) == 0;
+}
+
+// The entry's name as text; nothing when it is not valid text, as it then could not be named
+// again to open it. Plain ASCII, most names, is always valid and needs no check.
+std::optional<QString> nameText(const char *entryName)
+{
+    const qsizetype length = qsizetype(std::strlen(entryName));
+    if (std::all_of(entryName, entryName + length, [](char c) { return uchar(c) < 0x80; })) {
+        return QString::fromLatin1(entryName, length);
     }
-    ::close(fd);
-    return true;
+    QString name = QFile::decodeName(entryName);
+    if (QFile::encodeName(name) != entryName) {
+        return std::nullopt;
+    }
+    return name;
 }
 
 } // namespace
@@ -96,8 +112,12 @@ void sortByName(QStringList &names, const std::function<bool()> &goOn)
             return;
         }
     }
-    std::vector<Keyed> merged(keyed.size());
+    // Filled as it goes rather than made whole at once: a half-million names take a moment just
+    // for their memory to be made ready.
+    std::vector<Keyed> merged;
+    merged.reserve(keyed.size());
     for (qsizetype width = kSortRun; width < count; width *= 2) {
+        merged.clear();
         for (qsizetype at = 0; at < count; at += 2 * width) {
             qsizetype first = at;
             const qsizetype firstEnd = std::min(count, at + width);
@@ -107,7 +127,7 @@ void sortByName(QStringList &names, const std::function<bool()> &goOn)
                 const bool fromFirst =
                     second == secondEnd ||
                     (first < firstEnd && !(keyed[size_t(second)] < keyed[size_t(first)]));
-                merged[size_t(out)] = std::move(keyed[size_t(fromFirst ? first++ : second++)]);
+                merged.push_back(std::move(keyed[size_t(fromFirst ? first++ : second++)]));
                 if (!checkpoint.goOn()) {
                     return;
                 }
@@ -126,84 +146,77 @@ void sortByName(QStringList &names, const std::function<bool()> &goOn)
     }
 }
 
-QStringList listFolder(const QString &folder, EntryKind kind, const std::function<bool()> &goOn)
+int openFolder(const QString &folder)
 {
-    const QByteArray path = QFile::encodeName(folder);
-    DIR *dir = ::opendir(path.constData());
-    if (!dir) {
-        if (errno == EACCES || errno == EPERM) {
-            throw Failure(QStringLiteral("Permission denied"), kPermissionDenied);
-        }
-        if (errno == ENAMETOOLONG) {
-            throw Failure(systemErrorText(errno), kPathAccessError);
-        }
-        throw Failure(QStringLiteral("Path not found"), kPathNotFound);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        return fd;
     }
-    const unsigned char wanted = kind == EntryKind::Folders ? DT_DIR : DT_REG;
-    QStringList names;
-    const int dirFd = ::dirfd(dir);
-    Checkpoint checkpoint(goOn);
-    bool stopped = false;
-    for (;;) {
-        if (!checkpoint.goOn()) {
-            stopped = true;
-            break;
-        }
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0) {
-                const int error = errno;
-                ::closedir(dir);
-                throw Failure(systemErrorText(error), kPathAccessError);
-            }
-            break;
-        }
-        unsigned char type = entry->d_type;
-        // The listing names the kind of most entries; only links (and file systems that do not
-        // say) cost a look of their own, which is what keeps a large tree quick.
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            struct stat target {};
-            if (::fstatat(dirFd, entry->d_name, &target, 0) != 0) {
-                continue;
-            }
-            type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-        if (type != wanted) {
-            continue;
-        }
-        const QString name = QFile::decodeName(entry->d_name);
-        // A name that is not valid text cannot be named again to open it: as good as absent.
-        if (QFile::encodeName(name) == entry->d_name) {
-            names << name;
-        }
+    if (errno == EACCES || errno == EPERM) {
+        throw Failure(QStringLiteral("Permission denied"), kPermissionDenied);
     }
-    ::closedir(dir);
-    if (!stopped) {
-        sortByName(names, goOn);
+    if (errno == ENAMETOOLONG) {
+        throw Failure(systemErrorText(errno), kPathAccessError);
     }
-    return names;
+    throw Failure(QStringLiteral("Path not found"), kPathNotFound);
 }
 
-QStringList readableFiles(const QString &folder, const QStringList &names,
-                          const std::function<bool()> &goOn)
+FolderEntries readFolder(int folderFd, const std::function<bool()> &goOn)
 {
-    const int dirFd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        return QStringList();
+    FolderEntries entries;
+    Checkpoint checkpoint(goOn);
+    // Read straight from the descriptor, which stays the caller's to open what the folder holds.
+    std::vector<char> buffer(kListingBytes);
+    for (;;) {
+        const ssize_t filled = ::getdents64(folderFd, buffer.data(), buffer.size());
+        if (filled < 0) {
+            throw Failure(systemErrorText(errno), kPathAccessError);
+        }
+        if (filled == 0) {
+            return entries;
+        }
+        for (ssize_t at = 0; at < filled;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer.data() + at);
+            at += entry->d_reclen;
+            if (!checkpoint.goOn()) {
+                entries.complete = false;
+                return entries;
+            }
+            unsigned char type = entry->d_type;
+            // The listing names the kind of most entries; only links (and file systems that do
+            // not say) cost a look of their own, which is what keeps a large tree quick.
+            if (type == DT_LNK || type == DT_UNKNOWN) {
+                struct stat target {};
+                if (::fstatat(folderFd, entry->d_name, &target, 0) != 0) {
+                    continue;
+                }
+                type = S_ISDIR(target.st_mode)   ? DT_DIR
+                       : S_ISREG(target.st_mode) ? DT_REG
+                                                 : DT_UNKNOWN;
+            }
+            if (type != DT_DIR && type != DT_REG) {
+                continue;
+            }
+            if (const std::optional<QString> name = nameText(entry->d_name)) {
+                (type == DT_DIR ? entries.folders : entries.files) << *name;
+            }
+        }
     }
+}
+
+QStringList readableFiles(int folderFd, const QStringList &names, const std::function<bool()> &goOn)
+{
     QStringList readable;
     Checkpoint checkpoint(goOn);
     for (const QString &name : names) {
         if (!checkpoint.goOn()) {
             break;
         }
-        if (opensAt(dirFd, QFile::encodeName(name).constData())) {
+        if (opensAt(folderFd, QFile::encodeName(name).constData())) {
             readable << name;
         }
     }
-    ::close(dirFd);
     return readable;
 }
 
@@ -211,7 +224,7 @@ bool opensForReading(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat target {};
-    // A device is never opened: opening some of them does something.
+    // Only a regular file counts: a device or a FIFO is no file to convert.
     if (path.isEmpty() || ::stat(name.constData(), &target) != 0 || !S_ISREG(target.st_mode)) {
         return false;
     }

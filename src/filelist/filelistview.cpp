@@ -63,8 +63,20 @@ FileListView::FileListView(QString programFolder, QWidget *parent)
 
 void FileListView::addListRow(const QString &path)
 {
-    auto *row = new QTreeWidgetItem(this);
-    row->setText(0, path);
+    addListRows({path});
+}
+
+void FileListView::addListRows(const QStringList &paths)
+{
+    if (paths.isEmpty()) {
+        return;
+    }
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(paths.size());
+    for (const QString &path : paths) {
+        rows << new QTreeWidgetItem(QStringList{path});
+    }
+    addTopLevelItems(rows);
 }
 
 bool FileListView::isInList(const QString &path) const

@@ -12,6 +12,8 @@ public:
     explicit FileListView(QString programFolder, QWidget *parent = nullptr);
 
     void addListRow(const QString &path);
+    // Several rows at once, in order: one change of the list instead of one for each row.
+    void addListRows(const QStringList &paths);
     bool isInList(const QString &path) const;
     void removeSelectedRow();
     int rowCount() const;

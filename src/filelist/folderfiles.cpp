@@ -6,10 +6,13 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <climits>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -62,8 +65,8 @@ private:
 
 } // namespace
 
-QStringList listFolderFiles(const QString &folder, const QString &pattern,
-                            const std::function<bool()> &goOn)
+QStringList matchingFiles(QStringList names, const QString &pattern,
+                          const std::function<bool()> &goOn)
 {
     // A walk matches the same pattern in every folder; building the matcher is what costs.
     thread_local QString lastPattern;
@@ -72,9 +75,37 @@ QStringList listFolderFiles(const QString &folder, const QString &pattern,
         lastMatcher.emplace(pattern);
         lastPattern = pattern;
     }
-    QStringList files;
+    qsizetype checked = 0;
+    bool stopped = false;
+    names.removeIf([&](const QString &name) {
+        // Matching a few hundred thousand names takes a moment of its own.
+        if (goOn && ++checked % kNamesBetweenChecks == 0 && !stopped) {
+            stopped = !goOn();
+        }
+        return stopped || !lastMatcher->matches(name);
+    });
+    sortByName(names, goOn);
+    return names;
+}
+
+void requireWholePaths(const QString &folder, const QStringList &names)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const qsizetype prefixBytes = QFile::encodeName(prefix).size();
+    for (const QString &name : names) {
+        // A UTF-16 unit takes at most three bytes; only names that may be too long are measured.
+        if (prefixBytes + 3 * name.size() >= kLongestPath && pathTooLong(prefix + name)) {
+            throw Failure(QStringLiteral("File name too long"), kPathAccessError);
+        }
+    }
+}
+
+QStringList listFolderFiles(const QString &folder, const QString &pattern,
+                            const std::function<bool()> &goOn)
+{
+    int folderFd = -1;
     try {
-        files = listFolder(folder, EntryKind::Files, goOn);
+        folderFd = openFolder(folder);
     } catch (const Failure &failure) {
         // As on Windows, a folder that is not there or not readable simply has no files; a
         // listing that breaks off is a failure of its own.
@@ -83,28 +114,16 @@ QStringList listFolderFiles(const QString &folder, const QString &pattern,
         }
         throw;
     }
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    qsizetype checked = 0;
-    bool stopped = false;
-    files.removeIf([&](const QString &name) {
-        // Matching a few hundred thousand names takes a moment of its own.
-        if (goOn && ++checked % kNamesBetweenChecks == 0 && !stopped) {
-            stopped = !goOn();
-        }
-        return stopped || !lastMatcher->matches(name);
-    });
-    // A file that cannot be named whole cannot be added; the folder is reported rather than
-    // passed over in silence.
-    const qsizetype prefixBytes = QFile::encodeName(prefix).size();
-    for (const QString &name : std::as_const(files)) {
-        // A UTF-16 unit takes at most three bytes; only names that may be too long are measured.
-        if (prefixBytes + 3 * name.size() >= kLongestPath && pathTooLong(prefix + name)) {
-            throw Failure(QStringLiteral("File name too long"), kPathAccessError);
-        }
+    const auto closeFolder = qScopeGuard([folderFd] { ::close(folderFd); });
+    FolderEntries entries = readFolder(folderFd, goOn);
+    if (!entries.complete) {
+        return QStringList();
     }
+    const QStringList files = matchingFiles(std::move(entries.files), pattern, goOn);
+    requireWholePaths(folder, files);
     // The open costs most, so it comes last; it is what fileCanBeOpened asks, made from the
     // folder rather than from the root.
-    return readableFiles(folder, files, goOn);
+    return readableFiles(folderFd, files, goOn);
 }
 
 bool fileCanBeOpened(const QString &path)

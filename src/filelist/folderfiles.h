@@ -13,6 +13,15 @@
 QStringList listFolderFiles(const QString &folder, const QString &pattern,
                             const std::function<bool()> &goOn = {});
 
+// Of a folder listing's file names, those that match the pattern as listFolderFiles() matches
+// them, in folder order. goOn as for listFolderFiles().
+QStringList matchingFiles(QStringList names, const QString &pattern,
+                          const std::function<bool()> &goOn = {});
+
+// Fails with "File name too long" when any of the names, put after the folder, would make a
+// path longer than the system takes: such a file could be listed but never added whole.
+void requireWholePaths(const QString &folder, const QStringList &names);
+
 // True when the path names an existing regular file that can be opened for reading.
 bool fileCanBeOpened(const QString &path);
 

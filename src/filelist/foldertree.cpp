@@ -3,17 +3,38 @@
 #include "eventpacer.h"
 #include "filelistview.h"
 #include "folderfiles.h"
+#include "folderscan.h"
 #include "folderwalk.h"
 
 #include "app/errortrap.h"
 #include "common/fileattributes.h"
 #include "common/pathhelpers.h"
 
+#include <utility>
+
 namespace {
 
 // Windows marks its own hidden bookkeeping files this way; a hidden file the user made
 // read-only, or a hidden link, still counts.
 constexpr int kHiddenArchive = FileAttribute::Hidden | FileAttribute::Archive;
+constexpr qsizetype kRowsAtOnce = 256;
+
+// What the scan read of the folder's files, or, for a folder it did not read, the folder's own
+// listing.
+QStringList folderFiles(FolderScan &scan, const std::optional<FileIdentity> &identity,
+                        const QString &folderPath, const QString &pattern,
+                        const std::function<bool()> &goOn)
+{
+    std::optional<QStringList> files;
+    if (identity) {
+        files = scan.takeFiles(*identity);
+    }
+    if (!files) {
+        return listFolderFiles(folderPath, pattern, goOn);
+    }
+    requireWholePaths(folderPath, *files);
+    return *files;
+}
 
 } // namespace
 
@@ -29,14 +50,21 @@ void FolderTree::addFolderTree(const QString &folder, const QString &pattern, Er
     EventPacer pacer(m_stopping);
     const auto goOn = [&pacer] { return pacer.yieldAndGoOn(); };
     QStringList collection{folder + separator()};
-    trap.step(120, [&] { FolderWalk(m_dialogs, pacer).GetSubDirectories2016(collection, true); });
+    FolderScan scan(pattern, goOn);
+    FolderWalk walk(m_dialogs, pacer, scan);
+    trap.step(120, [&] { walk.GetSubDirectories2016(collection, true); });
     if (m_stopping) {
         return;
     }
     for (const QString &entry : std::as_const(collection)) {
         const QString folderPath = entry.chopped(1);
         QStringList names;
-        trap.step(126, [&] { names = listFolderFiles(folderPath, pattern, goOn); });
+        trap.step(126, [&] {
+            names = folderFiles(scan, walk.identityOf(entry), folderPath, pattern, goOn);
+        });
+        // Rows join the list a few hundred at a time, which costs the list a fraction of adding
+        // them one by one.
+        QStringList rows;
         // A folder of a hundred thousand files takes a while to add as well; each name is let go
         // as it is added, so that no single moment frees them all.
         while (!names.isEmpty()) {
@@ -53,10 +81,14 @@ void FolderTree::addFolderTree(const QString &folder, const QString &pattern, Er
             // carry the hidden attribute.
             trap.step(136, [&] {
                 if (!name.startsWith(QLatin1Char('.')) || fileAttributes(path) != kHiddenArchive) {
-                    m_list.addListRow(collapseBackslashes(path));
+                    rows << collapseBackslashes(path);
                 }
             });
+            if (rows.size() == kRowsAtOnce) {
+                m_list.addListRows(std::exchange(rows, QStringList()));
+            }
         }
+        m_list.addListRows(rows);
     }
 }
 

@@ -1,74 +1,63 @@
 #include "folderwalk.h"
 
 #include "eventpacer.h"
-#include "folderfiles.h"
 
 #include "app/errortrap.h"
-#include "common/failure.h"
-#include "common/folderlisting.h"
 #include "common/pathhelpers.h"
 
-#include <QDir>
+#include <algorithm>
 
 namespace {
 
 const QString kLocation = QStringLiteral("in Dunmarsh2021/08/31.AddFolder.GetSubDirectories2016 ");
-constexpr int kPermissionDenied = 70;
-constexpr int kPathNotFound = 76;
 
-// Hidden system folders (and links of that kind) are the Windows junctions that loop back on
-// themselves; a root is always entered.
-bool mayBeEntered(const QString &entry)
+template <typename Level> void removeFirst(Level &level, const QString &path, qsizetype &index)
 {
-    // Only a hidden folder can carry those values; looking at the others would only cost time.
-    if (QDir(entry).isRoot() || !QDir(entry).dirName().startsWith(QLatin1Char('.'))) {
-        return true;
-    }
-    const int attributes = fileAttributes(entry);
-    constexpr int hiddenSystemFolder =
-        FileAttribute::Directory | FileAttribute::Hidden | FileAttribute::System;
-    return attributes != hiddenSystemFolder &&
-           attributes != (hiddenSystemFolder | FileAttribute::ReparsePoint);
-}
-
-bool isSkippedName(const QString &name)
-{
-    return hasUnsafeCharacters(name) || name.contains(QLatin1Char('?')) ||
-           name == QLatin1String(".") || name == QLatin1String("..");
-}
-
-void removeFirst(QStringList &collection, const QString &entry, qsizetype &index)
-{
-    const qsizetype found = collection.indexOf(entry);
-    if (found < 0) {
+    const auto found = std::find_if(level.cbegin(), level.cend(),
+                                    [&](const auto &entry) { return entry.path == path; });
+    if (found == level.cend()) {
         return;
     }
-    collection.removeAt(found);
-    if (found <= index) {
+    const qsizetype at = found - level.cbegin();
+    level.removeAt(at);
+    if (at <= index) {
         --index;
     }
 }
 
 } // namespace
 
-FolderWalk::FolderWalk(Dialogs &dialogs, EventPacer &pacer)
+FolderWalk::FolderWalk(Dialogs &dialogs, EventPacer &pacer, FolderScan &scan)
     : m_dialogs(dialogs)
     , m_pacer(pacer)
+    , m_scan(scan)
 {
 }
 
 void FolderWalk::GetSubDirectories2016(QStringList &collection, bool descend)
 {
     ErrorTrap trap(m_dialogs, kLocation);
+    Level starts;
+    for (const QString &path : std::as_const(collection)) {
+        starts << Entry{path, {}};
+    }
     // Level by level rather than one call per level: each level's folders join the collection
     // once, after every deeper level has been walked, so a deep tree costs no more per folder
     // than a flat one.
-    QList<QStringList> levels{QStringList()};
-    if (!enterLevel(collection, levels.last())) {
+    QList<Level> levels{Level()};
+    const bool goOn = enterLevel(starts, levels.last());
+    collection.clear();
+    for (const Entry &entry : std::as_const(starts)) {
+        collection << entry.path;
+        if (entry.reach.kind == FolderReach::Found) {
+            m_identities.insert(entry.path, entry.reach.identity);
+        }
+    }
+    if (!goOn) {
         return;
     }
     while (descend && !levels.last().isEmpty()) {
-        QStringList nextLevel;
+        Level nextLevel;
         bool goOn = true;
         trap.step(150, [&] { goOn = enterLevel(levels.last(), nextLevel); });
         if (!goOn) {
@@ -76,36 +65,33 @@ void FolderWalk::GetSubDirectories2016(QStringList &collection, bool descend)
         }
         levels << nextLevel;
     }
-    for (const QStringList &level : std::as_const(levels)) {
-        for (const QString &entry : level) {
-            if (!folderExists(entry)) {
+    for (const Level &level : std::as_const(levels)) {
+        for (const Entry &entry : level) {
+            // A folder that vanished, or whose path the system cannot take, is not there.
+            if (entry.reach.kind != FolderReach::Found || pathTooLong(entry.path)) {
                 continue;
             }
             if (!m_pacer.yieldAndGoOn()) {
                 return;
             }
-            if (trap.test(158, [&] { return mayBeEntered(entry); })) {
-                collection << entry;
-            }
+            collection << entry.path;
+            m_identities.insert(entry.path, entry.reach.identity);
         }
     }
 }
 
-bool FolderWalk::enterLevel(QStringList &level, QStringList &nextLevel)
+std::optional<FileIdentity> FolderWalk::identityOf(const QString &entry) const
+{
+    const auto found = m_identities.constFind(entry);
+    return found == m_identities.cend() ? std::nullopt : std::optional(*found);
+}
+
+bool FolderWalk::enterLevel(Level &level, Level &nextLevel)
 {
     for (qsizetype index = 0; index < level.size(); ++index) {
-        const QString entry = level.at(index);
-        bool stays = true;
-        try {
-            stays = enterFolder(entry, nextLevel);
-        } catch (const Failure &failure) {
+        if (!enterFolder(level[index], nextLevel)) {
             // A folder that cannot be read drops out of the walk with its whole subtree, quietly.
-            if (failure.number() == kPermissionDenied || failure.number() == kPathNotFound) {
-                stays = false;
-            }
-        }
-        if (!stays) {
-            removeFirst(level, entry, index);
+            removeFirst(level, QString(level.at(index).path), index);
         }
         if (!m_pacer.yieldAndGoOn()) {
             return false;
@@ -114,28 +100,37 @@ bool FolderWalk::enterLevel(QStringList &level, QStringList &nextLevel)
     return true;
 }
 
-bool FolderWalk::enterFolder(const QString &entry, QStringList &newLevel)
+bool FolderWalk::enterFolder(Entry &entry, Level &newLevel)
 {
-    if (!folderExists(entry) || pathTooLong(entry)) {
+    if (pathTooLong(entry.path)) {
         return true;
     }
-    const std::optional<FileIdentity> identity = fileIdentity(entry);
-    if (!identity) {
-        throw Failure(QStringLiteral("Path not found"), kPathNotFound);
+    // The scan reads a tree from where the walk starts; what it could not reach from there
+    // (a folder met first by a longer way round) is read from its own path.
+    if (entry.reach.kind == FolderReach::Unknown ||
+        (entry.reach.kind == FolderReach::Found && !m_scan.scanned(entry.reach.identity))) {
+        entry.reach = m_scan.scanTree(entry.path);
     }
-    if (m_entered.contains(*identity)) {
+    if (entry.reach.kind == FolderReach::Denied) {
         return false;
     }
-    if (!m_pacer.yieldAndGoOn() || !mayBeEntered(entry)) {
+    if (entry.reach.kind != FolderReach::Found) {
         return true;
     }
-    const QStringList names =
-        listFolder(entry, EntryKind::Folders, [this] { return m_pacer.yieldAndGoOn(); });
-    m_entered.insert(*identity);
-    for (const QString &name : names) {
-        if (!isSkippedName(name)) {
-            newLevel << entry + name + separator();
-        }
+    if (m_entered.contains(entry.reach.identity)) {
+        return false;
+    }
+    if (!m_pacer.yieldAndGoOn()) {
+        return true;
+    }
+    const ScannedFolder *folder = m_scan.scanned(entry.reach.identity);
+    if (!folder) {
+        return true;
+    }
+    m_entered.insert(entry.reach.identity);
+    for (qsizetype i = 0; i < folder->folderNames.size(); ++i) {
+        newLevel << Entry{entry.path + folder->folderNames.at(i) + separator(),
+                          folder->folderReaches.at(i)};
     }
     return true;
 }

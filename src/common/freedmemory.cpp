@@ -1,0 +1,8 @@
+#include "freedmemory.h"
+
+#include <malloc.h>
+
+void mergeFreedMemoryAsItGoes()
+{
+    ::mallopt(M_MXFAST, 0);
+}
