@@ -2,6 +2,7 @@
 #include "common/folderlisting.h"
 #include "filelist/filelistview.h"
 #include "filelist/folderfiles.h"
+#include "filelist/folderscan.h"
 #include "startedform.h"
 #include "testsettings.h"
 #include "unprivileged.h"
@@ -20,9 +21,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -182,6 +185,8 @@ private slots:
     void filesThatCannotBeOpenedAreLeftOut_data();
     void filesThatCannotBeOpenedAreLeftOut();
     void listingFailureReported();
+    void deepTreeThroughALink();
+    void largeFolderListingLetsEventsThrough_data();
     void largeFolderListingLetsEventsThrough();
     void drops_data();
     void drops();
@@ -580,27 +585,82 @@ void AddFolderTest::listingFailureReported()
     QCOMPARE(started.form->cursor().shape(), Qt::ArrowCursor);
 }
 
+// A tree deeper than a process may hold folders open, reached through a link: on the way back
+// up, ".." from the link's far end is not the folder the link stands in, which must still be
+// found again for the folder listed after the link.
+void AddFolderTest::deepTreeThroughALink()
+{
+    QTemporaryDir base;
+    const QByteArray top = QFile::encodeName(base.path());
+    makeFolder(top + "/root");
+    makeFile(top + "/root/top.aif");
+    makeLink("../elsewhere", top + "/root/jump");
+    makeFolder(top + "/root/z");
+    makeFile(top + "/root/z/z.aif");
+    QByteArray deep = top + "/elsewhere";
+    QStringList expected{"top.aif", "jump/f.aif", "z/z.aif"};
+    QString relative = QStringLiteral("jump");
+    constexpr int kDepth = 150;
+    for (int level = 1; level <= kDepth; ++level) {
+        makeFolder(deep);
+        makeFile(deep + "/f.aif");
+        deep += "/e";
+        relative += QStringLiteral("/e");
+        if (level < kDepth) {
+            expected << relative + QStringLiteral("/f.aif");
+        }
+    }
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = 128;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    const auto restore = qScopeGuard([before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+
+    StartedForm started;
+    started.dialogs.inputAnswers << QStringLiteral("aif");
+    started.dialogs.folderAnswers << base.path() + QStringLiteral("/root");
+    started.find<QPushButton>("PushButton3")->click();
+    QCOMPARE(rows(*started.find<FileListView>("ListView1")),
+             under(base.path() + QStringLiteral("/root"), expected));
+    QCOMPARE(started.dialogs.messages.size(), 0);
+}
+
+void AddFolderTest::largeFolderListingLetsEventsThrough_data()
+{
+    QTest::addColumn<bool>("wholeTree");
+    QTest::newRow("one folder's files") << false;
+    QTest::newRow("a tree's scan") << true;
+}
+
 // The listing of one large folder asks to go on every few hundred names, which is where the
 // window's events get through; told to stop, it stops.
 void AddFolderTest::largeFolderListingLetsEventsThrough()
 {
+    QFETCH(bool, wholeTree);
     QTemporaryDir folder;
     const QByteArray root = QFile::encodeName(folder.path());
     for (int i = 0; i < 5000; ++i) {
         makeFile(root + "/f" + QByteArray::number(i) + ".aif");
     }
+    const auto files = [&](const std::function<bool()> &goOn) {
+        if (!wholeTree) {
+            return listFolderFiles(folder.path(), QStringLiteral("*.aif"), goOn);
+        }
+        FolderScan scan(QStringLiteral("*.aif"), goOn);
+        const FolderReach reach = scan.scanTree(folder.path());
+        return scan.takeFiles(reach.identity).value_or(QStringList());
+    };
     int asked = 0;
-    QCOMPARE(listFolderFiles(folder.path(), QStringLiteral("*.aif"),
-                             [&] {
-                                 ++asked;
-                                 return true;
-                             })
-                 .size(),
+    QCOMPARE(files([&] {
+                 ++asked;
+                 return true;
+             }).size(),
              5000);
     QVERIFY2(asked >= 5000 / 256, qPrintable(QString::number(asked)));
 
     asked = 0;
-    const QStringList stopped = listFolderFiles(folder.path(), QStringLiteral("*.aif"), [&] {
+    const QStringList stopped = files([&] {
         ++asked;
         return false;
     });

@@ -12,7 +12,7 @@ namespace {
 // descriptors: so many folders at once, in so many batches.
 constexpr std::size_t kFoldersAtOnce = 16;
 constexpr qsizetype kNamesAtOnce = 256;
-constexpr int kWaitingBatches = 4;
+constexpr int kWaitingBatches = 2;
 constexpr int kWaitMs = 2;
 
 } // namespace
