@@ -141,6 +141,7 @@ private slots:
     void secondClickReturnsAtOnce();
     void rowsReorderedDuringRunAreConvertedInNewOrder();
     void closingDuringRunStopsConverterAndRemovesOutput();
+    void finishedConverterLeavesNothingRunning();
     void leftoversOfKilledRunsRemovedOthersUntouched();
     void preconditions_data();
     void preconditions();
@@ -665,6 +666,26 @@ void ConversionRunTest::resultReplacedOnlyWhenWhole()
     QCOMPARE(run.messages().last(), QStringLiteral("Done."));
     QVERIFY(first.open(QIODevice::ReadOnly));
     QCOMPARE(first.readAll().size(), firstBytes.size() + 4);
+}
+
+// A script converter that finishes its work but leaves something of its own running: that goes
+// with it, even though the program goes on.
+void ConversionRunTest::finishedConverterLeavesNothingRunning()
+{
+    Run run;
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    const QString pidFile = run.file(QStringLiteral("left.pid"));
+    FakeConverter converter(QStringLiteral("sleep 60 &\necho $! > '%1'\n").arg(pidFile) +
+                            slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+    run.addRows({"a.aif"});
+    run.start();
+
+    QCOMPARE(run.messages(), QStringList{"Done."});
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const qint64 left = pid.readAll().trimmed().toLongLong();
+    QVERIFY(left > 0);
+    QTRY_VERIFY2(!isRunning(left), qPrintable(QString::number(left) + " is still running"));
 }
 
 void ConversionRunTest::killedConverterLeavesNoResult()

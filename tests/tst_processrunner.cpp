@@ -1,4 +1,5 @@
 #include "app/progressbar.h"
+#include "common/childprocess.h"
 #include "convert/processrunner.h"
 #include "convert/waitingbar.h"
 
@@ -7,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -21,6 +27,7 @@ private slots:
     void waitsWithWindowAliveAndRestoresCaption();
     void quickProcessKeepsBarAndReturnsExitCode();
     void startFailure();
+    void childOfAnEndedParentEndsAtOnce();
 };
 
 void ProcessRunnerTest::waitingBar_data()
@@ -193,6 +200,29 @@ void ProcessRunnerTest::startFailure()
     QVERIFY(outcome.exitCode < 0);
     QCOMPARE(outcome.exitCode, ProcessRunner::kStartFailureBase + ProcessRunner::kFileNotFound);
     QCOMPARE(bar.text(), QStringLiteral("before"));
+}
+
+// A child whose parent ended before the child asked to end with it would run its program with
+// nobody to end it: it ends at once instead. Here the parent it names is not its parent at all.
+void ProcessRunnerTest::childOfAnEndedParentEndsAtOnce()
+{
+    ChildProcessWatch watch;
+    const std::function<void()> setup = watch.childSetup();
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            setup();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 2);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(middle, &status, 0), middle);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
 }
 
 QTEST_MAIN(ProcessRunnerTest)

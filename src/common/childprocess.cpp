@@ -1,69 +1,127 @@
 #include "childprocess.h"
 
-#include <atomic>
+#include <algorithm>
+#include <array>
 #include <csignal>
+#include <iterator>
 
-#include <sched.h>
+#include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
-// The kernel's signal set: 64 signals.
-constexpr long kKernelSignalSet = 8;
+// Reads the running program's number, one line each; when this process is gone, its end of the
+// socket closes and the last program named, if any, is ended with its group. A shell of its
+// own, in a group of its own: it shares nothing with this process and ignores the signals
+// meant for it.
+constexpr char kWatcher[] = "trap '' HUP INT TERM QUIT PIPE\n"
+                            "last=0\n"
+                            "while read -r pid; do last=$pid; done\n"
+                            "[ \"$last\" -gt 0 ] && kill -s KILL -- \"-$last\"\n"
+                            "exit 0\n";
 
-// The watcher shares this process's memory rather than copying it, which would cost as much as
-// a small conversion; it needs a stack of its own. One for each converter that may run at once,
-// never freed, since a watcher outlives its converter by a moment.
-constexpr int kWatcherStacks = 8;
-constexpr size_t kWatcherStackSize = 64 * 1024;
-alignas(64) char g_watcherStacks[kWatcherStacks][kWatcherStackSize];
-std::atomic<int> g_nextWatcherStack{0};
+// The number as a line of text, with nothing that may not run between a fork and its program.
+struct NumberLine {
+    std::array<char, 24> text{};
+    size_t length = 0;
 
-// Waits for the program above it to end, then ends the program's group, and itself with it.
-// It runs in this process's memory, whose threads may hold any lock, on a stack of its own:
-// nothing but plain system calls here.
-[[noreturn]] int watch(void *programPid)
-{
-    const auto program = pid_t(reinterpret_cast<intptr_t>(programPid));
-    ::syscall(SYS_close_range, 0u, ~0u, 0u);
-    sigset_t programEnded;
-    sigemptyset(&programEnded);
-    sigaddset(&programEnded, SIGUSR1);
-    ::syscall(SYS_rt_sigprocmask, SIG_BLOCK, &programEnded, nullptr, kKernelSignalSet);
-    ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGUSR1, 0, 0, 0);
-    if (::syscall(SYS_getppid) == program) {
-        siginfo_t info{};
-        ::syscall(SYS_rt_sigtimedwait, &programEnded, &info, nullptr, kKernelSignalSet);
+    explicit NumberLine(long number)
+    {
+        std::array<char, 24> digits{};
+        size_t count = 0;
+        do {
+            digits[count++] = char('0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        while (count > 0) {
+            text[length++] = digits[--count];
+        }
+        text[length++] = '\n';
     }
-    ::syscall(SYS_kill, -program, SIGKILL);
-    ::syscall(SYS_exit, 0);
-    __builtin_unreachable();
+};
+
+void tell(int socket, long number)
+{
+    const NumberLine line(number);
+    // A watcher that is gone must not end the sender with SIGPIPE.
+    ::send(socket, line.text.data(), line.length, MSG_NOSIGNAL);
 }
 
 } // namespace
 
-std::function<void()> endWithThisProcess()
+ChildProcessWatch::ChildProcessWatch()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        return;
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, ends[0], STDIN_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    char shell[] = "/bin/sh";
+    char option[] = "-c";
+    char script[sizeof kWatcher];
+    std::copy(std::begin(kWatcher), std::end(kWatcher), script);
+    char *arguments[] = {shell, option, script, nullptr};
+    pid_t watcher = 0;
+    const bool started =
+        ::posix_spawn(&watcher, shell, &files, &attributes, arguments, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    ::close(ends[0]);
+    if (!started) {
+        ::close(ends[1]);
+        return;
+    }
+    m_tell = ends[1];
+    m_watcher = watcher;
+}
+
+ChildProcessWatch::~ChildProcessWatch()
+{
+    if (m_tell >= 0) {
+        ::close(m_tell);
+        ::waitpid(pid_t(m_watcher), nullptr, 0);
+    }
+}
+
+std::function<void()> ChildProcessWatch::childSetup() const
 {
     const pid_t parent = ::getpid();
-    char *const stackTop =
-        g_watcherStacks[g_nextWatcherStack++ % kWatcherStacks] + kWatcherStackSize;
-    return [parent, stackTop] {
+    const int tellSocket = m_tell;
+    return [parent, tellSocket] {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The parent may have ended before the request was made.
         if (::getppid() != parent) {
             ::_exit(1);
         }
-        const pid_t program = pid_t(::syscall(SYS_getpid));
-        ::clone(watch, stackTop, CLONE_VM | SIGCHLD, reinterpret_cast<void *>(intptr_t(program)));
+        // Named before the program starts, so that nothing it starts can outlive this process.
+        if (tellSocket >= 0) {
+            tell(tellSocket, long(::getpid()));
+        }
     };
 }
 
-void endProcessFamily(qint64 pid)
+void ChildProcessWatch::endFamily(qint64 pid)
 {
-    if (pid > 0) {
-        ::kill(-pid_t(pid), SIGKILL);
+    if (pid <= 0) {
+        return;
+    }
+    ::kill(-pid_t(pid), SIGKILL);
+    if (m_tell >= 0) {
+        tell(m_tell, 0);
     }
 }

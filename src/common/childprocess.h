@@ -4,11 +4,26 @@
 
 #include <functional>
 
-// To be run in a child process between its start and its program. The program gets a process
-// group of its own, and a small watcher beside it that ends that whole group as soon as the
-// program ends, and the program ends as soon as this process ends, however it ends: so a
-// converter that is a script starting the real one leaves nothing running behind it.
-std::function<void()> endWithThisProcess();
+// Ends the programs this process starts through it, and everything they start, when this
+// process ends, however it ends: so a converter that is a script starting the real one leaves
+// nothing running behind it. Each program gets a process group of its own and ends as soon as
+// this process ends; a small watcher beside this process is told of the program running, and
+// ends that program's whole group once this process is gone, even killed.
+class ChildProcessWatch final {
+public:
+    ChildProcessWatch();
+    // The watcher goes with nothing to do.
+    ~ChildProcessWatch();
+    ChildProcessWatch(const ChildProcessWatch &) = delete;
+    ChildProcessWatch &operator=(const ChildProcessWatch &) = delete;
 
-// Ends a process started with endWithThisProcess() and everything it started.
-void endProcessFamily(qint64 pid);
+    // To be run in a child process between its start and its program.
+    std::function<void()> childSetup() const;
+    // The program started with childSetup() has ended, or is to end now: whatever it started
+    // ends with it.
+    void endFamily(qint64 pid);
+
+private:
+    int m_tell = -1;
+    qint64 m_watcher = 0;
+};

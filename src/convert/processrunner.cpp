@@ -33,6 +33,8 @@ ProcessRunner::ProcessRunner(std::chrono::milliseconds tickInterval, QObject *pa
 {
 }
 
+ProcessRunner::~ProcessRunner() = default;
+
 ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringList &arguments,
                                          int windowStyle, ProgressBar *bar, const QString &caption,
                                          std::optional<int> start, std::optional<int> count)
@@ -42,12 +44,16 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     // An open input would let the converter stop at a question nobody can answer.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setChildProcessModifier(endWithThisProcess());
+    if (!m_watch) {
+        m_watch = std::make_unique<ChildProcessWatch>();
+    }
+    process.setChildProcessModifier(m_watch->childSetup());
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         return {kStartFailureBase + kFileNotFound, false, false, process.errorString()};
     }
     m_process = &process;
+    m_pid = process.processId();
 
     QByteArray errorOutput;
     WaitingBar waiting(bar, caption, start, count);
@@ -69,6 +75,8 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     }
     tick.stop();
     m_process = nullptr;
+    // What a script converter started and left behind goes with it.
+    m_watch->endFamily(m_pid);
 
     errorOutput.append(process.readAllStandardError());
     waiting.finish();
@@ -80,7 +88,7 @@ void ProcessRunner::abort()
 {
     if (m_process) {
         // The whole group is killed, which nothing in it can refuse.
-        endProcessFamily(m_process->processId());
+        m_watch->endFamily(m_pid);
         m_process->waitForFinished();
     }
 }

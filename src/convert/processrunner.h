@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
+class ChildProcessWatch;
 class ProgressBar;
 class QEventLoop;
 class QProcess;
@@ -32,6 +34,7 @@ public:
 
     explicit ProcessRunner(std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100),
                            QObject *parent = nullptr);
+    ~ProcessRunner() override;
 
     // windowStyle is how a windowed program would be shown; converters here have no window.
     ProcessOutcome runAndWait(const QString &program, const QStringList &arguments, int windowStyle,
@@ -43,4 +46,7 @@ public:
 private:
     std::chrono::milliseconds m_tickInterval;
     QPointer<QProcess> m_process;
+    qint64 m_pid = 0;
+    // Made at the first run: a program that never converts starts no watcher.
+    std::unique_ptr<ChildProcessWatch> m_watch;
 };
