@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString settingsFile()
@@ -67,6 +69,7 @@ private slots:
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
     void folderBoxStoredWhateverChangesIt();
+    void startingLeavesTheFileAsItIs();
     void programFolder_data();
     void programFolder();
     void defaultOutputFolderWithoutDesktop();
@@ -193,6 +196,30 @@ void SettingsStoreTest::folderBoxStoredWhateverChangesIt()
     started.find<QLineEdit>("Text1")->insert(QStringLiteral("/pasted"));
     QCOMPARE(TestSettings::read(QStringLiteral("Output Folder")),
              QStringLiteral("/set/from/outside/pasted"));
+}
+
+// The window stores back every choice it has just read as it starts; the file is rewritten only
+// when a choice changes.
+void SettingsStoreTest::startingLeavesTheFileAsItIs()
+{
+    TestSettings::write({{"Combo1", "2"},
+                         {"kbps", "24-bit PCM"},
+                         {"Output Folder", QStringLiteral("/some/folder/")},
+                         {"Option1", "False"},
+                         {"Option2", "True"}});
+    // QSettings writes a new file and renames it into place: a rewrite is a new inode.
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(settingsFile()).constData(), &before), 0);
+    StartedForm started;
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(settingsFile()).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+
+    started.find<QLineEdit>("Text1")->setText(QStringLiteral("/another/folder/"));
+    QCOMPARE(::stat(QFile::encodeName(settingsFile()).constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(TestSettings::read(QStringLiteral("Output Folder")),
+             QStringLiteral("/another/folder/"));
 }
 
 void SettingsStoreTest::programFolder_data()

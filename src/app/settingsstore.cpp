@@ -157,6 +157,12 @@ QString SettingsStore::readSetting(const QString &key, const QString &defaultVal
 
 void SettingsStore::writeSetting(const QString &key, const QString &value)
 {
+    // The window stores back what it has just read as it starts: a value already stored as it
+    // is costs the file no rewrite, which would be a write to the disk for each choice.
+    const QVariant stored = settings().value(sectionKey(key));
+    if (stored.isValid() && stored.toString() == value) {
+        return;
+    }
     settings().setValue(sectionKey(key), value);
     // Written through at once: nothing is saved when the program ends. A value that cannot be
     // written still holds for the rest of the run.
