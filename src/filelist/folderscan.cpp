@@ -80,7 +80,8 @@ FolderScan::FolderScan(const QString &pattern, const std::function<bool()> &goOn
 
 FolderReach FolderScan::scanTree(const QString &folder)
 {
-    int fd = openFolderAt(AT_FDCWD, QFile::encodeName(folder));
+    const QByteArray path = QFile::encodeName(folder);
+    int fd = openFolderAt(AT_FDCWD, path);
     if (fd < 0) {
         return reachAfterFailure(errno);
     }
@@ -90,7 +91,8 @@ FolderReach FolderScan::scanTree(const QString &folder)
         return reach;
     }
     std::vector<Frame> frames;
-    const qsizetype pathBytes = QFile::encodeName(folder).size() + 1;
+    // Counted as the walk writes it, with one separator at the end.
+    const qsizetype pathBytes = path.size() + (path.endsWith('/') ? 0 : 1);
     const qsizetype record = scanFolder(fd, reach.identity);
     if (fd < 0) {
         return reach;
@@ -141,9 +143,12 @@ void FolderScan::stepInto(std::vector<Frame> &frames)
     }
     frames.push_back({fd, reach.identity, record, 0, QFile::decodeName(name), pathBytes});
     if (frames.size() > kOpenFolders) {
+        // Closed already when it was this deep before, unless it was reopened on the way back.
         Frame &oldest = frames[frames.size() - 1 - kOpenFolders];
-        ::close(oldest.fd);
-        oldest.fd = -1;
+        if (oldest.fd >= 0) {
+            ::close(oldest.fd);
+            oldest.fd = -1;
+        }
     }
 }
 
