@@ -22,3 +22,10 @@ private:
     QString m_description;
     int m_number;
 };
+
+// The numbers of the failures that folder listings raise, as the original program knew them.
+namespace FailureNumber {
+constexpr int PermissionDenied = 70;
+constexpr int PathAccessError = 75;
+constexpr int PathNotFound = 76;
+} // namespace FailureNumber

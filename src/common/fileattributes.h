@@ -7,11 +7,10 @@
 
 // The attribute value a Windows user would see for a path, worked out from what the file system
 // here knows: the folder-scan rules compare whole values (a hidden file counts as 34), so the
-// value is built the same way.
+// value is built the same way. Nothing here carries the system attribute (4).
 namespace FileAttribute {
 constexpr int ReadOnly = 1;
 constexpr int Hidden = 2;
-constexpr int System = 4;
 constexpr int Directory = 16;
 constexpr int Archive = 32;
 constexpr int ReparsePoint = 1024;

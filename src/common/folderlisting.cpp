@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int kPermissionDenied = 70;
-constexpr int kPathAccessError = 75;
-constexpr int kPathNotFound = 76;
 constexpr int kNamesBetweenChecks = 256;
 // Sorted in runs this long, then merged: a run takes about a millisecond.
 constexpr qsizetype kSortRun = 2048;
@@ -154,12 +151,12 @@ int openFolder(const QString &folder)
         return fd;
     }
     if (errno == EACCES || errno == EPERM) {
-        throw Failure(QStringLiteral("Permission denied"), kPermissionDenied);
+        throw Failure(QStringLiteral("Permission denied"), FailureNumber::PermissionDenied);
     }
     if (errno == ENAMETOOLONG) {
-        throw Failure(systemErrorText(errno), kPathAccessError);
+        throw Failure(systemErrorText(errno), FailureNumber::PathAccessError);
     }
-    throw Failure(QStringLiteral("Path not found"), kPathNotFound);
+    throw Failure(QStringLiteral("Path not found"), FailureNumber::PathNotFound);
 }
 
 FolderEntries readFolder(int folderFd, const std::function<bool()> &goOn)
@@ -171,7 +168,7 @@ FolderEntries readFolder(int folderFd, const std::function<bool()> &goOn)
     for (;;) {
         const ssize_t filled = ::getdents64(folderFd, buffer.data(), buffer.size());
         if (filled < 0) {
-            throw Failure(systemErrorText(errno), kPathAccessError);
+            throw Failure(systemErrorText(errno), FailureNumber::PathAccessError);
         }
         if (filled == 0) {
             return entries;

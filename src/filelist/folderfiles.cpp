@@ -33,11 +33,8 @@ QRegularExpression wildcard(const QString &pattern)
                               QRegularExpression::CaseInsensitiveOption);
 }
 
-constexpr int kPermissionDenied = 70;
-constexpr int kPathAccessError = 75;
 constexpr qsizetype kLongestPath = PATH_MAX;
 constexpr qsizetype kNamesBetweenChecks = 256;
-constexpr int kPathNotFound = 76;
 
 // Windows lets a pattern that ends in ".*" match a name without any dot too: "*.*" is every
 // file, which is what the "*" answer of the folder scan promises.
@@ -95,7 +92,7 @@ void requireWholePaths(const QString &folder, const QStringList &names)
     for (const QString &name : names) {
         // A UTF-16 unit takes at most three bytes; only names that may be too long are measured.
         if (prefixBytes + 3 * name.size() >= kLongestPath && pathTooLong(prefix + name)) {
-            throw Failure(QStringLiteral("File name too long"), kPathAccessError);
+            throw Failure(QStringLiteral("File name too long"), FailureNumber::PathAccessError);
         }
     }
 }
@@ -109,7 +106,8 @@ QStringList listFolderFiles(const QString &folder, const QString &pattern,
     } catch (const Failure &failure) {
         // As on Windows, a folder that is not there or not readable simply has no files; a
         // listing that breaks off is a failure of its own.
-        if (failure.number() == kPermissionDenied || failure.number() == kPathNotFound) {
+        if (failure.number() == FailureNumber::PermissionDenied ||
+            failure.number() == FailureNumber::PathNotFound) {
             return QStringList();
         }
         throw;
