@@ -20,8 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
-
 namespace {
 
 QString settingsFile()
@@ -203,21 +201,23 @@ void SettingsStoreTest::folderBoxStoredWhateverChangesIt()
 void SettingsStoreTest::startingLeavesTheFileAsItIs()
 {
     TestSettings::write({{"Combo1", "2"},
-                         {"kbps", "24-bit PCM"},
+                         {"kbps", QStringLiteral("16-bit PCM \u00b5-law")},
                          {"Output Folder", QStringLiteral("/some/folder/")},
                          {"Option1", "False"},
-                         {"Option2", "True"}});
-    // QSettings writes a new file and renames it into place: a rewrite is a new inode.
-    struct stat before {};
-    QCOMPARE(::stat(QFile::encodeName(settingsFile()).constData(), &before), 0);
+                         {"Option2", "True"},
+                         {"Snapshot", ""}});
+    // A rewrite is made from the values alone: a comment of the file's own does not survive it.
+    const QByteArray marker("; only in the file as it was written\n");
+    {
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(marker);
+    }
     StartedForm started;
-    struct stat after {};
-    QCOMPARE(::stat(QFile::encodeName(settingsFile()).constData(), &after), 0);
-    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(contents(settingsFile()).contains(marker));
 
     started.find<QLineEdit>("Text1")->setText(QStringLiteral("/another/folder/"));
-    QCOMPARE(::stat(QFile::encodeName(settingsFile()).constData(), &after), 0);
-    QVERIFY(after.st_ino != before.st_ino);
+    QVERIFY(!contents(settingsFile()).contains(marker));
     QCOMPARE(TestSettings::read(QStringLiteral("Output Folder")),
              QStringLiteral("/another/folder/"));
 }
