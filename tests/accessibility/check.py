@@ -80,6 +80,14 @@ def press(key):
     time.sleep(0.3)
 
 
+def tab():
+    """Presses Tab and gives the focus time to move on a busy machine; the control it is on."""
+    before = focused(app)
+    press("Tab")
+    return wait_for(lambda: (lambda now: now if now != before else None)(focused(app)),
+                    seconds=5) or focused(app)
+
+
 program = sys.argv[1]
 launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
 time.sleep(1)
@@ -106,8 +114,7 @@ try:
     # Tab visits the visible controls in the window's order.
     visited = [seen(focused(app))]
     for _ in range(len(TAB_ORDER) - 1):
-        press("Tab")
-        visited.append(seen(focused(app)))
+        visited.append(seen(tab()))
     check(visited == TAB_ORDER, "Tab visits %s" % visited)
 
     # The progress bar during a run: its text and value change, and a screen reader hears it.
@@ -121,7 +128,7 @@ try:
     pyatspi.Registry.registerEventListener(
         listen, "object:property-change:accessible-name", "object:value-changed")
     for _ in range(3):
-        press("Tab")
+        tab()
     check(focused(app).name == "Start Converting", "Start Converting has the focus")
     press("Return")
     deadline = time.time() + 20
