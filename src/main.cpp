@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
@@ -29,7 +30,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     mergeFreedMemoryAsItGoes();
-    QApplication application(argc, argv);
+    // Qt reads its own options ("-platform", "-display") wherever they stand: after "--" they
+    // are names of files, so Qt is not shown them.
+    int qtArgc = 0;
+    while (qtArgc < argc && std::strcmp(argv[qtArgc], "--") != 0) {
+        ++qtArgc;
+    }
+    QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     // Docks and task bars match the window to its launcher by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.Corvane"));

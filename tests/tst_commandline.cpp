@@ -1,7 +1,9 @@
 // The command line of the built program: answers without a display, and paths after "--".
 #include "app/commandline.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 class CommandLineTest : public QObject {
@@ -12,6 +14,8 @@ private slots:
     void runsWithoutDisplay();
     void pathsAfterTheOptions_data();
     void pathsAfterTheOptions();
+    void qtOptionsAfterTheEndAreNames_data();
+    void qtOptionsAfterTheEndAreNames();
 };
 
 void CommandLineTest::runsWithoutDisplay_data()
@@ -81,6 +85,37 @@ void CommandLineTest::pathsAfterTheOptions()
         CommandLine::parse(QStringList{QStringLiteral("corvane")} + arguments);
     QVERIFY(!commandLine.endsHere());
     QCOMPARE(commandLine.paths(), paths);
+}
+
+void CommandLineTest::qtOptionsAfterTheEndAreNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("-platform") << "-platform";
+    QTest::newRow("-display") << "-display";
+}
+
+// Files named like Qt's own options, after "--": the window opens with them rather than Qt
+// taking the next name for a platform or a display and giving up.
+void CommandLineTest::qtOptionsAfterTheEndAreNames()
+{
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    for (const QString &file : {name, QStringLiteral("x.aif")}) {
+        QFile(folder.filePath(file)).open(QIODevice::WriteOnly);
+    }
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.start(QStringLiteral(CORVANE_EXECUTABLE), {QStringLiteral("--"), name, "x.aif"});
+    QVERIFY(program.waitForStarted());
+    QVERIFY2(!program.waitForFinished(2000),
+             qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_APPLESS_MAIN(CommandLineTest)

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString settingsFile()
@@ -46,6 +49,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+ino_t inode(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
 QString cannotSave(const QString &reason)
 {
     return QStringLiteral("Corvane cannot save your choices in %1: %2. It works as usual, but "
@@ -68,6 +77,9 @@ private slots:
     void damagedFileIsKeptAside();
     void folderBoxStoredWhateverChangesIt();
     void startingLeavesTheFileAsItIs();
+    void oddFileKeepsEveryLine_data();
+    void oddFileKeepsEveryLine();
+    void anotherWindowsChoicesAreSeen();
     void programFolder_data();
     void programFolder();
     void defaultOutputFolderWithoutDesktop();
@@ -161,6 +173,8 @@ void SettingsStoreTest::damagedFileIsKeptAside_data()
     QTest::newRow("text with a NUL byte")
         << QByteArray("[Corvane]\nCombo1=3\n\0\nOption1=true\n", 35) << false;
     QTest::newRow("a copy kept before") << noise << true;
+    // Larger than any this program writes: set aside at once rather than read for seconds.
+    QTest::newRow("far too large") << "[Corvane]\nCombo1=3\n" + QByteArray(2 << 20, ';') << false;
 }
 
 void SettingsStoreTest::damagedFileIsKeptAside()
@@ -197,7 +211,7 @@ void SettingsStoreTest::folderBoxStoredWhateverChangesIt()
 }
 
 // The window stores back every choice it has just read as it starts; the file is rewritten only
-// when a choice changes.
+// when a choice changes, and then only that choice's line.
 void SettingsStoreTest::startingLeavesTheFileAsItIs()
 {
     TestSettings::write({{"Combo1", "2"},
@@ -206,20 +220,113 @@ void SettingsStoreTest::startingLeavesTheFileAsItIs()
                          {"Option1", "False"},
                          {"Option2", "True"},
                          {"Snapshot", ""}});
-    // A rewrite is made from the values alone: a comment of the file's own does not survive it.
-    const QByteArray marker("; only in the file as it was written\n");
+    const QByteArray marker("; a comment of the file's own\n");
     {
         QFile file(settingsFile());
         QVERIFY(file.open(QIODevice::Append));
         file.write(marker);
     }
+    // A second name keeps the file's inode taken, so a rewrite cannot come back under its number.
+    const QString witness = settingsFile() + QStringLiteral(".witness");
+    QFile::remove(witness);
+    QCOMPARE(::link(QFile::encodeName(settingsFile()).constData(),
+                    QFile::encodeName(witness).constData()),
+             0);
     StartedForm started;
-    QVERIFY(contents(settingsFile()).contains(marker));
+    QCOMPARE(inode(settingsFile()), inode(witness));
 
     started.find<QLineEdit>("Text1")->setText(QStringLiteral("/another/folder/"));
-    QVERIFY(!contents(settingsFile()).contains(marker));
+    QVERIFY(inode(settingsFile()) != inode(witness));
+    QVERIFY(contents(settingsFile()).contains(marker));
     QCOMPARE(TestSettings::read(QStringLiteral("Output Folder")),
              QStringLiteral("/another/folder/"));
+    QCOMPARE(TestSettings::read(QStringLiteral("kbps")), QStringLiteral("16-bit PCM \u00b5-law"));
+    QFile::remove(witness);
+}
+
+void SettingsStoreTest::oddFileKeepsEveryLine_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("unreadable");
+    const QByteArray choices("Combo1=3\nOutput%20Folder=/stored/\n");
+    QTest::newRow("a byte-order mark") << "\xEF\xBB\xBF[Corvane]\n" + choices << QString();
+    QTest::newRow("a line without =") << "[Corvane]\njust some words\n" + choices << QString();
+    QTest::newRow("another program's group")
+        << "[Elsewhere]\nkey with spaces = \"unclosed\nno equals sign\n; its comment\n\n"
+           "[Corvane]\n" +
+               choices + "\n[Later]\nx=1\n"
+        << QString();
+    QTest::newRow("Windows line ends")
+        << QByteArray("[Corvane]\r\nCombo1=3\r\nOutput%20Folder=/stored/\r\n") << QString();
+    QTest::newRow("an unbalanced quote")
+        << "[Corvane]\nLastFolder=\"/unclosed\n" + choices << QStringLiteral("LastFolder");
+    QTest::newRow("a Latin-1 byte in one value")
+        << "[Corvane]\nExtension=aif\nLastFolder=/home/m\xE9lanie\n" + choices
+        << QStringLiteral("LastFolder");
+}
+
+// A file with lines this program does not understand is read for everything it can read, is
+// never called unwritable, and loses no line: one choice changed rewrites that choice's line.
+void SettingsStoreTest::oddFileKeepsEveryLine()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, unreadable);
+    writeFile(settingsFile(), file);
+    const QString copy = settingsFile() + QStringLiteral(".damaged");
+    QFile::remove(copy);
+
+    StartedForm started;
+    QCOMPARE(started.find<QComboBox>("Combo1")->currentIndex(), 3);
+    QCOMPARE(started.find<QLineEdit>("Text1")->text(), QStringLiteral("/stored/"));
+    started.find<QLineEdit>("Text1")->setText(QStringLiteral("/changed/"));
+    started.dialogs.inputAnswers << QString();
+    started.find<QPushButton>("PushButton3")->click();
+    QCOMPARE(started.dialogs.inputs.size(), 1);
+    QCOMPARE(started.dialogs.inputs.first().defaultAnswer,
+             file.contains("Extension=aif") ? QStringLiteral("aif") : QStringLiteral("aiff"));
+
+    QStringList shown;
+    for (const auto &message : std::as_const(started.dialogs.messages)) {
+        shown << message.text;
+    }
+    if (unreadable.isEmpty()) {
+        QCOMPARE(shown, QStringList());
+        QVERIFY(!QFile::exists(copy));
+    } else {
+        QCOMPARE(
+            shown,
+            QStringList{
+                QStringLiteral("Corvane's settings file %1 holds choices that cannot be read (%2), "
+                               "so they start as usual; every other choice is kept. The file as it "
+                               "was is kept as %1.damaged.")
+                    .arg(settingsFile(), unreadable)});
+        QCOMPARE(contents(copy), file);
+    }
+    const QByteArray now = contents(settingsFile());
+    for (const QByteArray &line : file.split('\n')) {
+        if (!line.startsWith("Output%20Folder=")) {
+            QVERIFY2(now.contains(line), line.constData());
+        }
+    }
+    QVERIFY(now.contains("Output%20Folder=/changed/"));
+    QVERIFY(!now.contains("Output%20Folder=/stored/"));
+}
+
+// Two windows share the file: each reads the other's last choice when it needs it, and a choice
+// is stored when it is made, even when this window read the same value as it started.
+void SettingsStoreTest::anotherWindowsChoicesAreSeen()
+{
+    StartedForm started;
+    QVERIFY(started.find<QRadioButton>("Option1")->isChecked());
+    TestSettings::write({{"Extension", "aifc"}, {"Option1", "False"}, {"Option2", "True"}});
+
+    started.dialogs.inputAnswers << QString();
+    started.find<QPushButton>("PushButton3")->click();
+    QCOMPARE(started.dialogs.inputs.first().defaultAnswer, QStringLiteral("aifc"));
+
+    QTest::mouseClick(started.find<QRadioButton>("Option1"), Qt::LeftButton);
+    QCOMPARE(TestSettings::read(QStringLiteral("Option1")), QStringLiteral("True"));
+    QCOMPARE(TestSettings::read(QStringLiteral("Option2")), QStringLiteral("False"));
 }
 
 void SettingsStoreTest::programFolder_data()

@@ -1,23 +1,37 @@
 #include "settingsstore.h"
 
+#include "settingsfile.h"
+
+#include "common/systemerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStringDecoder>
-#include <QTemporaryFile>
+#include <QHash>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
 
-#include <optional>
+#include <cerrno>
 
 namespace {
 
 const QString kApplicationName = QStringLiteral("Tessarine");
 const QString kSection = QStringLiteral("Corvane");
+// Far more than this program ever writes: a larger file is not its own, and reading it would
+// hold up the start for seconds.
+constexpr qint64 kLargestFile = 1024 * 1024;
+// Another window writing at the same moment is done within this.
+constexpr int kLockWaitMs = 2000;
 
 struct Store {
-    std::optional<QSettings> settings;
+    QString path;
     SettingsStore::Reporter reporter;
     bool told = false;
+    // The file could not be read, so writing it would replace what it holds.
+    bool readOnly = false;
+    // Choices made in this run that could not be written: they still hold until it ends.
+    QHash<QString, QString> unsaved;
 };
 
 Store &store()
@@ -26,24 +40,11 @@ Store &store()
     return theStore;
 }
 
-void openSettings(Store &s)
+QString settingsPath()
 {
-    s.settings.emplace(QSettings::NativeFormat, QSettings::UserScope, kApplicationName,
-                       kApplicationName);
-}
-
-QSettings &settings()
-{
-    Store &s = store();
-    if (!s.settings) {
-        openSettings(s);
-    }
-    return *s.settings;
-}
-
-QString sectionKey(const QString &key)
-{
-    return kSection + QLatin1Char('/') + key;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + kApplicationName + QLatin1Char('/') + kApplicationName +
+           QStringLiteral(".conf");
 }
 
 void tell(const QString &message)
@@ -56,75 +57,121 @@ void tell(const QString &message)
     s.reporter(message);
 }
 
-// The store only says that it could not write; trying the same folder says why.
-QString whyNotWritable(const QString &path)
+void tellNotWritable(const QString &reason)
 {
-    const QFileInfo file(path);
-    const QString folder = file.absolutePath();
-    if (!QDir().mkpath(folder)) {
-        // The nearest folder that is there says why.
-        QFileInfo above(folder);
-        while (!above.exists() && !above.isRoot()) {
-            above = QFileInfo(above.absolutePath());
-        }
-        return QStringLiteral("the settings folder %1 cannot be created (%2)")
-            .arg(folder, above.isWritable() ? QStringLiteral("it could not be made")
-                                            : QStringLiteral("Permission denied"));
-    }
-    if (file.exists() && !file.isWritable()) {
-        return QStringLiteral("Permission denied");
-    }
-    QTemporaryFile probe(file.absolutePath() + QStringLiteral("/.") + file.fileName() +
-                         QStringLiteral(".XXXXXX"));
-    if (!probe.open()) {
-        return probe.errorString();
-    }
-    const QByteArray room(int(file.size()) + 4096, '\n');
-    if (probe.write(room) != room.size() || !probe.flush()) {
-        return probe.errorString();
-    }
-    return QStringLiteral("the file could not be written");
-}
-
-void tellNotWritable()
-{
-    const QString path = settings().fileName();
     tell(QStringLiteral("Corvane cannot save your choices in %1: %2. It works as usual, but will "
                         "not remember them.")
-             .arg(path, whyNotWritable(path)));
+             .arg(store().path, reason));
 }
 
-// The store writes UTF-8 text with every control character escaped. Anything else was not
-// written by it, and it would read such a file as empty and then write over it, or silently
-// not at all.
-bool isDamaged(const QString &path)
+// The file as it is on the disk now: another window may have stored a choice since. Nothing
+// when it is there but cannot be read, and problem says why.
+std::optional<SettingsFile> currentFile(QString &problem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
+    QFile file(store().path);
+    if (!file.exists()) {
+        return SettingsFile(QByteArray(), kSection);
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() || bytes.contains('\0');
+    if (file.size() > kLargestFile) {
+        problem = QStringLiteral("the file has grown too large to be read");
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+        return std::nullopt;
+    }
+    return SettingsFile(file.readAll(), kSection);
 }
 
-// The damaged bytes are kept beside the file before anything is written over them.
+QString folderCannotBeCreated(const QString &folder)
+{
+    // The nearest folder that is there says why.
+    QFileInfo above(folder);
+    while (!above.exists() && !above.isRoot()) {
+        above = QFileInfo(above.absolutePath());
+    }
+    return QStringLiteral("the settings folder %1 cannot be created (%2)")
+        .arg(folder,
+             above.isWritable() ? QStringLiteral("it could not be made") : systemErrorText(EACCES));
+}
+
+// Writes the whole new text in place of the old in one step; "" on success, else the reason.
+QString save(const QByteArray &bytes)
+{
+    const QFileInfo file(store().path);
+    if (!QDir().mkpath(file.absolutePath())) {
+        return folderCannotBeCreated(file.absolutePath());
+    }
+    // A file made read-only keeps what it holds, though its folder would let it be replaced.
+    if (file.exists() && !file.isWritable()) {
+        return systemErrorText(EACCES);
+    }
+    QSaveFile saved(file.filePath());
+    if (!saved.open(QIODevice::WriteOnly) || saved.write(bytes) != bytes.size() ||
+        !saved.commit()) {
+        return saved.errorString();
+    }
+    return QString();
+}
+
+// The file as it was is kept beside it before a value it holds is given up.
+bool keepCopy(const QString &path, const QString &copy)
+{
+    QFile::remove(copy);
+    return QFile::copy(path, copy);
+}
+
+// A file that is not text, or far too large to be this program's, is set aside whole: its name
+// is taken by the defaults.
 void setDamagedFileAside()
 {
-    const QString path = settings().fileName();
+    const QString path = store().path;
     const QString copy = path + QStringLiteral(".damaged");
     QFile::remove(copy);
-    if (!QFile::copy(path, copy) || !QFile::remove(path)) {
+    if (!QFile::rename(path, copy)) {
+        store().readOnly = true;
         tell(QStringLiteral("Corvane's settings file %1 is damaged and cannot be replaced, so it "
                             "starts with its usual choices and will not remember them.")
                  .arg(path));
         return;
     }
-    openSettings(store());
     tell(QStringLiteral("Corvane's settings file %1 was damaged, so it starts with its usual "
                         "choices. The damaged file is kept as %2.")
              .arg(path, copy));
+}
+
+void checkFile()
+{
+    const QString path = store().path;
+    QFile file(path);
+    if (!file.exists()) {
+        return;
+    }
+    if (file.size() > kLargestFile) {
+        return setDamagedFileAside();
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        store().readOnly = true;
+        tell(QStringLiteral("Corvane cannot read your choices in %1 (%2), so it starts with its "
+                            "usual choices and will not remember them.")
+                 .arg(path, file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0')) {
+        return setDamagedFileAside();
+    }
+    const QStringList unreadable = SettingsFile(bytes, kSection).unreadableKeys();
+    if (unreadable.isEmpty()) {
+        return;
+    }
+    const QString copy = path + QStringLiteral(".damaged");
+    const QString kept = keepCopy(path, copy)
+                             ? QStringLiteral(" The file as it was is kept as %1.").arg(copy)
+                             : QString();
+    tell(QStringLiteral("Corvane's settings file %1 holds choices that cannot be read (%2), so "
+                        "they start as usual; every other choice is kept.%3")
+             .arg(path, unreadable.join(QStringLiteral(", ")), kept));
 }
 
 } // namespace
@@ -132,42 +179,61 @@ void setDamagedFileAside()
 void SettingsStore::beginRun(Reporter reporter)
 {
     Store &s = store();
+    s = Store{};
+    s.path = settingsPath();
     s.reporter = std::move(reporter);
-    s.told = false;
-    openSettings(s);
-    if (isDamaged(s.settings->fileName())) {
-        setDamagedFileAside();
-    } else if (s.settings->status() != QSettings::NoError) {
-        tellNotWritable();
-    }
+    checkFile();
 }
 
 void SettingsStore::endRun()
 {
-    Store &s = store();
-    s.reporter = nullptr;
-    s.settings.reset();
+    store() = Store{};
 }
 
 QString SettingsStore::readSetting(const QString &key, const QString &defaultValue)
 {
-    const QVariant value = settings().value(sectionKey(key));
-    return value.isValid() ? value.toString() : defaultValue;
+    Store &s = store();
+    if (s.path.isEmpty()) {
+        s.path = settingsPath();
+    }
+    if (const auto unsaved = s.unsaved.constFind(key); unsaved != s.unsaved.cend()) {
+        return unsaved.value();
+    }
+    QString problem;
+    const std::optional<SettingsFile> file = s.readOnly ? std::nullopt : currentFile(problem);
+    return file ? file->value(key).value_or(defaultValue) : defaultValue;
 }
 
 void SettingsStore::writeSetting(const QString &key, const QString &value)
 {
-    // The window stores back what it has just read as it starts: a value already stored as it
-    // is costs the file no rewrite, which would be a write to the disk for each choice.
-    const QVariant stored = settings().value(sectionKey(key));
-    if (stored.isValid() && stored.toString() == value) {
+    Store &s = store();
+    if (s.path.isEmpty()) {
+        s.path = settingsPath();
+    }
+    if (s.readOnly) {
+        s.unsaved.insert(key, value);
         return;
     }
-    settings().setValue(sectionKey(key), value);
-    // Written through at once: nothing is saved when the program ends. A value that cannot be
-    // written still holds for the rest of the run.
-    settings().sync();
-    if (settings().status() != QSettings::NoError) {
-        tellNotWritable();
+    // Two windows share the file: each change is made to the file as it is now, one at a time.
+    QDir().mkpath(QFileInfo(s.path).absolutePath());
+    QLockFile lock(s.path + QStringLiteral(".lock"));
+    lock.tryLock(kLockWaitMs);
+    QString problem;
+    const std::optional<SettingsFile> file = currentFile(problem);
+    // A value already stored as it is costs the file no rewrite: the window stores back every
+    // choice it has just read as it starts, and each rewrite is a write through to the disk.
+    if (file && file->value(key) == value) {
+        s.unsaved.remove(key);
+        return;
     }
+    // A file that cannot be read is never written over: what it holds would be lost.
+    if (file) {
+        problem = save(file->withValue(key, value));
+    }
+    if (problem.isEmpty()) {
+        s.unsaved.remove(key);
+        return;
+    }
+    s.unsaved.insert(key, value);
+    tellNotWritable(problem);
 }

@@ -1,0 +1,311 @@
+#include "settingsfile.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+std::optional<QString> fromUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A key's special characters stand as %XX (or %UXXXX), and "/" as "\".
+QByteArray escapedKey(const QString &key)
+{
+    QByteArray result;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u == u'/') {
+            result += '\\';
+        } else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                   (u >= u'0' && u <= u'9') || u == u'_' || u == u'-' || u == u'.') {
+            result += char(u);
+        } else if (u <= 0xFF) {
+            result += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+        } else {
+            result += "%U" + QByteArray::number(u, 16).toUpper().rightJustified(4, '0');
+        }
+    }
+    return result;
+}
+
+std::optional<QString> unescapedKey(const QByteArray &bytes)
+{
+    const std::optional<QString> text = fromUtf8(bytes);
+    if (!text) {
+        return std::nullopt;
+    }
+    QString key;
+    for (qsizetype i = 0; i < text->size(); ++i) {
+        const QChar c = text->at(i);
+        if (c == u'\\') {
+            key += u'/';
+            continue;
+        }
+        const bool wide = c == u'%' && text->mid(i + 1, 1) == u"U";
+        const qsizetype digits = wide ? 4 : 2;
+        const QString hex = text->mid(i + (wide ? 2 : 1), digits);
+        if (c != u'%' || hex.size() != digits || !std::all_of(hex.begin(), hex.end(), isHexDigit)) {
+            key += c;
+            continue;
+        }
+        key += QChar(char16_t(hex.toUInt(nullptr, 16)));
+        i += (wide ? 1 : 0) + digits;
+    }
+    return key;
+}
+
+// Control characters, quotes and backslashes escaped; quotes around a value that holds ";", ","
+// or "=" or begins or ends with a blank, which would otherwise be read differently.
+QByteArray escapedValue(const QString &value)
+{
+    QByteArray result;
+    bool quoted = false;
+    // After a numeric escape a digit would be read as part of it, so it is escaped too.
+    bool afterNumber = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t u = value.at(i).unicode();
+        if (u == u';' || u == u',' || u == u'=') {
+            quoted = true;
+        }
+        if (afterNumber && isHexDigit(QChar(u))) {
+            result += "\\x" + QByteArray::number(u, 16);
+            continue;
+        }
+        afterNumber = false;
+        switch (u) {
+        case 0:
+            result += "\\0";
+            afterNumber = true;
+            break;
+        case u'\a':
+            result += "\\a";
+            break;
+        case u'\b':
+            result += "\\b";
+            break;
+        case u'\f':
+            result += "\\f";
+            break;
+        case u'\n':
+            result += "\\n";
+            break;
+        case u'\r':
+            result += "\\r";
+            break;
+        case u'\t':
+            result += "\\t";
+            break;
+        case u'\v':
+            result += "\\v";
+            break;
+        case u'"':
+        case u'\\':
+            result += '\\';
+            result += char(u);
+            break;
+        default:
+            if (u <= 0x1F) {
+                result += "\\x" + QByteArray::number(u, 16);
+                afterNumber = true;
+            } else if (QChar::isHighSurrogate(u) && i + 1 < value.size()) {
+                result += value.mid(i, 2).toUtf8();
+                ++i;
+            } else {
+                result += QString(QChar(u)).toUtf8();
+            }
+        }
+    }
+    if (quoted || result.startsWith(' ') || result.endsWith(' ')) {
+        result = '"' + result + '"';
+    }
+    // A leading "@" marks a typed value in this notation, so a text's own is doubled.
+    return value.startsWith(u'@') ? '@' + result : result;
+}
+
+std::optional<QString> unescapedValue(const QByteArray &bytes)
+{
+    const std::optional<QString> decoded = fromUtf8(bytes);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    const QString text = decoded->trimmed();
+    QString value;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (c != u'\\') {
+            value += c;
+            continue;
+        }
+        if (++i == text.size()) {
+            return std::nullopt;
+        }
+        const QChar e = text.at(i);
+        // A numeric escape takes every digit that follows it.
+        const auto number = [&](qsizetype from, auto isDigit, int base) {
+            i = from;
+            while (i < text.size() && isDigit(text.at(i))) {
+                ++i;
+            }
+            value += QChar(char16_t(text.mid(from, i - from).toUInt(nullptr, base)));
+            --i;
+        };
+        const auto isOctalDigit = [](QChar d) { return d >= u'0' && d <= u'7'; };
+        switch (e.unicode()) {
+        case u'a':
+            value += u'\a';
+            break;
+        case u'b':
+            value += u'\b';
+            break;
+        case u'f':
+            value += u'\f';
+            break;
+        case u'n':
+            value += u'\n';
+            break;
+        case u'r':
+            value += u'\r';
+            break;
+        case u't':
+            value += u'\t';
+            break;
+        case u'v':
+            value += u'\v';
+            break;
+        case u'x':
+            number(i + 1, isHexDigit, 16);
+            break;
+        default:
+            if (isOctalDigit(e)) {
+                number(i, isOctalDigit, 8);
+            } else {
+                value += e;
+            }
+        }
+    }
+    if (quoted) {
+        return std::nullopt;
+    }
+    if (value.startsWith(QStringLiteral("@@"))) {
+        return value.mid(1);
+    }
+    // Other typed values ("@Invalid()", "@ByteArray(...)") are no text this program stored.
+    if (value.startsWith(u'@')) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(const QByteArray &bytes, const QString &section)
+    : m_bytes(bytes)
+    , m_section(section)
+{
+    bool inSection = false;
+    qsizetype next = bytes.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    while (next < bytes.size()) {
+        const qsizetype start = next;
+        const qsizetype lineBreak = bytes.indexOf('\n', start);
+        next = lineBreak < 0 ? bytes.size() : lineBreak + 1;
+        qsizetype end = lineBreak < 0 ? bytes.size() : lineBreak;
+        if (end > start && bytes.at(end - 1) == '\r') {
+            --end;
+        }
+        const QByteArray line = bytes.mid(start, end - start);
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#')) {
+            continue;
+        }
+        if (trimmed.startsWith('[')) {
+            const qsizetype close = trimmed.indexOf(']');
+            if (close > 0) {
+                inSection = unescapedKey(trimmed.mid(1, close - 1)) == section;
+                if (inSection) {
+                    m_sectionEnd = next;
+                }
+            }
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inSection || equals < 0) {
+            continue;
+        }
+        const std::optional<QString> key = unescapedKey(line.left(equals).trimmed());
+        if (!key) {
+            continue;
+        }
+        m_entries << Entry{*key, unescapedValue(line.mid(equals + 1)), start, end};
+        m_sectionEnd = next;
+    }
+}
+
+const SettingsFile::Entry *SettingsFile::lastReadable(const QString &key) const
+{
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
+        if (it->key == key && it->value) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<QString> SettingsFile::value(const QString &key) const
+{
+    const Entry *entry = lastReadable(key);
+    return entry ? entry->value : std::nullopt;
+}
+
+QStringList SettingsFile::unreadableKeys() const
+{
+    QStringList keys;
+    for (const Entry &entry : m_entries) {
+        if (!entry.value && !lastReadable(entry.key) && !keys.contains(entry.key)) {
+            keys << entry.key;
+        }
+    }
+    return keys;
+}
+
+QByteArray SettingsFile::withValue(const QString &key, const QString &value) const
+{
+    const QByteArray line = escapedKey(key) + '=' + escapedValue(value);
+    if (const Entry *entry = lastReadable(key)) {
+        return m_bytes.left(entry->start) + line + m_bytes.mid(entry->end);
+    }
+    if (m_sectionEnd >= 0) {
+        QByteArray before = m_bytes.left(m_sectionEnd);
+        if (!before.endsWith('\n')) {
+            before += '\n';
+        }
+        return before + line + '\n' + m_bytes.mid(m_sectionEnd);
+    }
+    QByteArray text = m_bytes;
+    if (!text.isEmpty() && !text.endsWith('\n')) {
+        text += '\n';
+    }
+    if (!text.trimmed().isEmpty()) {
+        text += '\n';
+    }
+    return text + '[' + escapedKey(m_section) + "]\n" + line + '\n';
+}
