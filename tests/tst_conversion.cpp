@@ -488,6 +488,9 @@ void ConversionTest::fullDiskIsNamed()
     converter.saveTo(small);
 
     const QString message = converter.run();
+    // FFmpeg ends well though it could not finish the file: its own words say so.
+    QVERIFY2(message.contains(QStringLiteral(": the result could not be written (")),
+             qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
     QVERIFY2(!message.contains(QStringLiteral("damaged")), qPrintable(message));
     QVERIFY(!message.contains(QStringLiteral(".part")));

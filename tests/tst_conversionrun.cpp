@@ -1,10 +1,12 @@
 // The run itself, with a stand-in converter so that timing and order are in the test's hands.
+#include "aiff.h"
 #include "app/progressbar.h"
 #include "common/terminationsignals.h"
 #include "convert/converterarguments.h"
 #include "fakeconverter.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
+#include "syncseam.h"
 #include "testsettings.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 
 #include <QProcess>
 
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -32,7 +35,8 @@ QString slowCopyingConverter(const QString &wav, double seconds)
         .arg(wav);
 }
 
-void writeSmallWav(const QString &path)
+// A mono 16-bit WAV of two frames, and of two more for each extra.
+void writeSmallWav(const QString &path, int extra = 0)
 {
     QByteArray wav("RIFF");
     const auto le = [&wav](quint32 value, int bytes) {
@@ -40,7 +44,7 @@ void writeSmallWav(const QString &path)
             wav.append(char((value >> (8 * i)) & 0xFF));
         }
     };
-    le(36 + 4, 4);
+    le(36 + 4 + 4 * extra, 4);
     wav.append("WAVEfmt ");
     le(16, 4);
     le(1, 2);
@@ -50,8 +54,10 @@ void writeSmallWav(const QString &path)
     le(2, 2);
     le(16, 2);
     wav.append("data");
-    le(4, 4);
-    le(0x7FFF8000, 4);
+    le(4 + 4 * extra, 4);
+    for (int i = 0; i <= extra; ++i) {
+        le(0x7FFF8000, 4);
+    }
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(wav);
@@ -62,6 +68,12 @@ QStringList unfinished(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral(".corvane-*.part")},
                                   QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool isRunning(qint64 pid)
@@ -161,6 +173,11 @@ private slots:
     void endedProgramLeavesNoConverter();
     void waitingCountsTenthsOfASecond();
     void noFormatSaidOnce();
+    void sourceChangedDuringItsConversion_data();
+    void sourceChangedDuringItsConversion();
+    void unconfirmedResultIsNamed();
+    void outputFolderMovedDuringTheRun();
+    void noDestinationChosen();
 };
 
 void ConversionRunTest::progressPerRowAndResetAfter()
@@ -389,7 +406,29 @@ void ConversionRunTest::reasonsAreTrue_data()
         << "the converter's result was incomplete (Output file is empty)";
     QTest::newRow("the result named as the user knows it")
         << "echo \"file:$OUT: No space left on device\" >&2\nexit 1"
-        << "DESTINATION: No space left on device";
+        << "the result could not be written (DESTINATION: No space left on device)";
+    // What the converter says of its output fails the file though it ends well.
+    QTest::newRow("its header not rewritten, exit 0")
+        << "cp \"$SMALL\" \"$OUT\"\n"
+           "echo \"Error writing trailer of file:$OUT: Input/output error\" >&2"
+        << "the result could not be written (Error writing trailer of DESTINATION: Input/output "
+           "error)";
+    QTest::newRow("its file not closed, exit 0")
+        << "cp \"$SMALL\" \"$OUT\"\necho \"Error closing file file:$OUT: Input/output error\" >&2"
+        << "the result could not be written (Error closing file DESTINATION: Input/output error)";
+    QTest::newRow("a full disk, exit 0")
+        << "head -c 46 \"$SMALL\" > \"$OUT\"\n"
+           "echo \"Error writing trailer of file:$OUT: No space left on device\" >&2"
+        << "the result could not be written (Error writing trailer of DESTINATION: No space left "
+           "on device)";
+    // Every byte of sound there, the header never finished, nothing said.
+    QTest::newRow("its RIFF size left unset")
+        << "cp \"$SMALL\" \"$OUT\"\n"
+           "printf '\\377\\377\\377\\377' | dd of=\"$OUT\" bs=1 seek=4 conv=notrunc 2>/dev/null"
+        << "the converter did not finish its result (its sizes do not match its length)";
+    QTest::newRow("bytes after its last chunk")
+        << "cp \"$SMALL\" \"$OUT\"\nprintf 'more' >> \"$OUT\""
+        << "the converter did not finish its result (its sizes do not match its length)";
     QTest::newRow("the source's own name left out")
         << "echo \"file:$IN: Invalid data found when processing input\" >&2\nexit 1"
         << "Invalid data found when processing input";
@@ -403,6 +442,8 @@ void ConversionRunTest::reasonsAreTrue()
     QFETCH(QString, reason);
     Run run;
     writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    writeSmallWav(run.file(QStringLiteral("a.wav")), 2);
+    const QByteArray older = contents(run.file(QStringLiteral("a.wav")));
     FakeConverter converter(QStringLiteral("SMALL='%1'\n").arg(run.file("small.wav.src")) + script);
     run.addRows({"a.aif"});
     run.start();
@@ -411,7 +452,7 @@ void ConversionRunTest::reasonsAreTrue()
                  QStringLiteral("Done.\n\n1 file was not converted:\n%1: %2")
                      .arg(run.file("a.aif"), QString(reason).replace(QStringLiteral("DESTINATION"),
                                                                      run.file("a.wav")))});
-    QVERIFY(!QFile::exists(run.file("a.wav")));
+    QCOMPARE(contents(run.file("a.wav")), older);
     QCOMPARE(unfinished(run.folder.path()), QStringList());
 }
 
@@ -653,12 +694,7 @@ void ConversionRunTest::resultReplacedOnlyWhenWhole()
     first.close();
 
     // A whole new result replaces the older, read-only one.
-    writeSmallWav(run.file(QStringLiteral("second.src")));
-    {
-        QFile second(run.file(QStringLiteral("second.src")));
-        QVERIFY(second.open(QIODevice::Append));
-        second.write("more");
-    }
+    writeSmallWav(run.file(QStringLiteral("second.src")), 1);
     {
         FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("second.src")), 0));
         run.start();
@@ -810,6 +846,105 @@ void ConversionRunTest::noFormatSaidOnce()
                          "one under \"Output WAV Format\" and try again."});
     QVERIFY(converter.logLines().isEmpty());
     QCOMPARE(run.started.form->cursor().shape(), Qt::ArrowCursor);
+}
+
+void ConversionRunTest::sourceChangedDuringItsConversion_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("replaced by another file") << "mv \"$OTHER\" \"$IN\"";
+    QTest::newRow("written over in place") << "cat \"$OTHER\" > \"$IN\"";
+    QTest::newRow("deleted") << "rm \"$IN\"";
+}
+
+// The loops and markers of the result must be those of the sound it holds: a source that is not
+// the file it was when its chunks were read fails, and the older result stays.
+void ConversionRunTest::sourceChangedDuringItsConversion()
+{
+    QFETCH(QString, change);
+    Run run;
+    const QString source = run.file(QStringLiteral("a.aif"));
+    Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 1000);
+    aiff.extraChunks = Aiff::markerChunk({{1, 100, "Start"}});
+    aiff.write(source);
+    aiff.extraChunks = Aiff::markerChunk({{1, 700, "Elsewhere"}, {2, 900, "More"}});
+    aiff.write(run.file(QStringLiteral("other.aif")));
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    writeSmallWav(run.file(QStringLiteral("a.wav")), 2);
+    const QByteArray older = contents(run.file(QStringLiteral("a.wav")));
+    FakeConverter converter(QStringLiteral("OTHER='%1'\nsleep 0.2\n%2\ncp '%3' \"$OUT\"")
+                                .arg(run.file(QStringLiteral("other.aif")), change,
+                                     run.file(QStringLiteral("small.wav.src"))));
+    run.list->addListRow(source);
+    run.start();
+
+    QCOMPARE(run.messages(),
+             QStringList{QStringLiteral("Done.\n\n1 file was not converted:\n%1: the source "
+                                        "changed while it was converted")
+                             .arg(source)});
+    QCOMPARE(contents(run.file(QStringLiteral("a.wav"))), older);
+    QCOMPARE(unfinished(run.folder.path()), QStringList());
+}
+
+// The folder's own flush fails after the rename: the result is there, and the user is told
+// that the system could not confirm it is on the disk.
+void ConversionRunTest::unconfirmedResultIsNamed()
+{
+    Run run;
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+    run.addRows({"a.aif"});
+    SyncSeam::fail(SyncSeam::Failing::Folders, EIO);
+    run.start();
+    SyncSeam::fail(SyncSeam::Failing::Nothing, 0);
+
+    QCOMPARE(run.messages(),
+             QStringList{QStringLiteral("Done.\n\nConverted, with a note:\n%1: the result is in "
+                                        "place, but the system could not confirm that it is on "
+                                        "the disk (Input/output error)")
+                             .arg(run.file("a.aif"))});
+    QCOMPARE(contents(run.file(QStringLiteral("a.wav"))),
+             contents(run.file(QStringLiteral("small.wav.src"))));
+}
+
+// The output folder is moved away while the converter writes: nothing of the run stays in it.
+void ConversionRunTest::outputFolderMovedDuringTheRun()
+{
+    Run run;
+    const QString output = run.file(QStringLiteral("out"));
+    const QString moved = run.file(QStringLiteral("moved"));
+    QVERIFY(QDir().mkpath(output));
+    run.started.find<QLineEdit>("Text1")->setText(output);
+    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    FakeConverter converter(QStringLiteral("cp '%1' \"$OUT\"\nmv '%2' '%3'")
+                                .arg(run.file(QStringLiteral("small.wav.src")), output, moved));
+    run.addRows({"a.aif"});
+    run.start();
+
+    QCOMPARE(run.messages().size(), 1);
+    QVERIFY2(run.messages().first().startsWith(
+                 QStringLiteral("Done.\n\n1 file was not converted:\n%1: ").arg(run.file("a.aif"))),
+             qPrintable(run.messages().first()));
+    QCOMPARE(QDir(moved).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+// Both save options off, as a stored pair of "False" leaves them: no file is made anywhere.
+void ConversionRunTest::noDestinationChosen()
+{
+    TestSettings::write({{"Option1", "False"}, {"Option2", "False"}});
+    Run run;
+    QVERIFY(!run.started.find<QRadioButton>("Option1")->isChecked());
+    QVERIFY(!run.started.find<QRadioButton>("Option2")->isChecked());
+    FakeConverter converter(QStringLiteral("echo ran >> \"$LOG\""));
+    run.addRows({"a.aif", "b.aif"});
+    const QStringList here = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
+    run.start();
+
+    QCOMPARE(run.messages(),
+             QStringList{QStringLiteral("Done.\n\n2 files were not converted:\n%1: no destination "
+                                        "folder is chosen\n%2: no destination folder is chosen")
+                             .arg(run.file("a.aif"), run.file("b.aif"))});
+    QVERIFY(converter.logLines().isEmpty());
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), here);
 }
 
 int main(int argc, char *argv[])

@@ -30,12 +30,6 @@
 
 namespace {
 
-struct MarkerData {
-    int id;
-    quint32 frame;
-    QByteArray name;
-};
-
 void be16(QByteArray &out, int value)
 {
     out.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
@@ -45,32 +39,6 @@ void be32(QByteArray &out, quint32 value)
 {
     be16(out, int(value >> 16));
     be16(out, int(value & 0xFFFF));
-}
-
-QByteArray chunk(const char *id, const QByteArray &body, int sizeError = 0)
-{
-    QByteArray out(id, 4);
-    be32(out, quint32(body.size() + sizeError));
-    out.append(body);
-    if (body.size() % 2) {
-        out.append('\0');
-    }
-    return out;
-}
-
-QByteArray markers(const QList<MarkerData> &given, int sizeError = 0)
-{
-    QByteArray body;
-    be16(body, int(given.size()));
-    for (const MarkerData &marker : given) {
-        be16(body, marker.id);
-        be32(body, marker.frame);
-        body.append(char(marker.name.size())).append(marker.name);
-        if ((1 + marker.name.size()) % 2) {
-            body.append('\0');
-        }
-    }
-    return chunk("MARK", body, sizeError);
 }
 
 // Base note 60 detuned by -10 cents; the loops as play mode, begin and end marker.
@@ -83,10 +51,10 @@ QByteArray instrument(QList<int> sustain, QList<int> release, int size = 20)
     for (const int value : sustain + release) {
         be16(body, value);
     }
-    return chunk("INST", body.left(size));
+    return Aiff::chunk("INST", body.left(size));
 }
 
-const QList<MarkerData> kMarkers{
+const QList<Aiff::Marker> kMarkers{
     {1, 100, "Start"}, {2, 800, "Loop End"}, {3, 900, "Rel"}, {4, 0, "A"}};
 
 struct Instrument {
@@ -208,7 +176,7 @@ QByteArray instrumentChunk(const InstrumentData &given)
     for (const int value : {given.sustainMode, 1, 2, given.releaseMode, 2, 3}) {
         be16(body, value);
     }
-    return chunk("INST", body);
+    return Aiff::chunk("INST", body);
 }
 
 } // namespace
@@ -298,7 +266,7 @@ private slots:
 void SamplerChunksTest::loopsAndMarkersKept()
 {
     Aiff aiff = tone();
-    aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
+    aiff.extraChunks = Aiff::markerChunk(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
     Converted out;
     convert(aiff, out);
     QCOMPARE(out.message, QStringLiteral("Done."));
@@ -343,36 +311,38 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted_data()
     QTest::addColumn<int>("cues");
 
     QTest::newRow("marker past the end")
-        << markers({{1, 100, "Start"}, {2, 5000, "Far"}, {3, 900, "Rel"}}) +
+        << Aiff::markerChunk({{1, 100, "Start"}, {2, 5000, "Far"}, {3, 900, "Rel"}}) +
                instrument({1, 1, 3}, {1, 2, 3})
         << "the marker \"Far\" points past the end of the sound" << 1 << 2;
     QTest::newRow("loop with a missing marker")
-        << markers(kMarkers) + instrument({1, 1, 7}, {2, 2, 3})
+        << Aiff::markerChunk(kMarkers) + instrument({1, 1, 7}, {2, 2, 3})
         << "the sustain loop names a marker that is not there" << 1 << 4;
     // After the sound, where many programs put them, so that the sound itself stays readable.
     QTest::newRow("marker chunk size past the end")
-        << QByteArray("after") + instrument({1, 1, 2}, {0, 0, 0}) + markers(kMarkers, 6)
+        << QByteArray("after") + instrument({1, 1, 2}, {0, 0, 0}) + Aiff::markerChunk(kMarkers, 6)
         << "the marker chunk's size does not match its markers" << 0 << 0;
     QTest::newRow("marker chunk size too short")
-        << QByteArray("after") + markers(kMarkers, -4) + instrument({1, 1, 2}, {0, 0, 0})
+        << QByteArray("after") + Aiff::markerChunk(kMarkers, -4) + instrument({1, 1, 2}, {0, 0, 0})
         << "the marker chunk's size does not match its markers" << 0 << 0;
     QTest::newRow("two markers with one number")
-        << markers({{1, 100, "One"}, {1, 800, "Other"}, {3, 900, "Rel"}}) +
+        << Aiff::markerChunk({{1, 100, "One"}, {1, 800, "Other"}, {3, 900, "Rel"}}) +
                instrument({1, 1, 3}, {0, 0, 0})
         << "the marker \"One\" shares its number 1 with another" << 0 << 1;
-    QTest::newRow("unknown loop kind") << markers(kMarkers) + instrument({5, 1, 2}, {1, 2, 3})
-                                       << "the sustain loop has an unknown kind (5)" << 1 << 4;
+    QTest::newRow("unknown loop kind")
+        << Aiff::markerChunk(kMarkers) + instrument({5, 1, 2}, {1, 2, 3})
+        << "the sustain loop has an unknown kind (5)" << 1 << 4;
     QTest::newRow("loop that ends before it starts")
-        << markers(kMarkers) + instrument({1, 2, 1}, {0, 0, 0})
+        << Aiff::markerChunk(kMarkers) + instrument({1, 2, 1}, {0, 0, 0})
         << "the sustain loop ends before it starts" << 0 << 4;
-    QTest::newRow("a loop of no length") << markers(kMarkers) + instrument({1, 1, 1}, {0, 0, 0})
-                                         << "the sustain loop ends before it starts" << 0 << 4;
+    QTest::newRow("a loop of no length")
+        << Aiff::markerChunk(kMarkers) + instrument({1, 1, 1}, {0, 0, 0})
+        << "the sustain loop ends before it starts" << 0 << 4;
     QTest::newRow("a marker on the last frame, one past it")
-        << markers({{1, 100, "Start"}, {2, 1000, "End"}, {3, 1001, "Past"}}) +
+        << Aiff::markerChunk({{1, 100, "Start"}, {2, 1000, "End"}, {3, 1001, "Past"}}) +
                instrument({1, 1, 2}, {0, 0, 0})
         << "the marker \"Past\" points past the end of the sound" << 1 << 2;
     QTest::newRow("instrument cut short")
-        << markers(kMarkers) + instrument({1, 1, 2}, {0, 0, 0}, 12)
+        << Aiff::markerChunk(kMarkers) + instrument({1, 1, 2}, {0, 0, 0}, 12)
         << "the instrument chunk is cut short" << 0 << 4;
 }
 
@@ -437,8 +407,8 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
     QFETCH(int, cents);
     QFETCH(QString, note);
     Aiff aiff = tone();
-    aiff.extraChunks =
-        markers({{1, 100, "One"}, {2, 600, "Two"}, {3, 900, "Three"}}) + instrumentChunk(given);
+    aiff.extraChunks = Aiff::markerChunk({{1, 100, "One"}, {2, 600, "Two"}, {3, 900, "Three"}}) +
+                       instrumentChunk(given);
     Converted out;
     convert(aiff, out);
     QCOMPARE(out.message, note.isEmpty() ? QStringLiteral("Done.")
@@ -503,7 +473,7 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
 void SamplerChunksTest::markerNamesAsText()
 {
     Aiff aiff = tone();
-    aiff.extraChunks = markers({{9, 100, "Caf\x8e \xb9 \xa5"}, {4, 300, "Second"}});
+    aiff.extraChunks = Aiff::markerChunk({{9, 100, "Caf\x8e \xb9 \xa5"}, {4, 300, "Second"}});
     Converted out;
     convert(aiff, out);
     QCOMPARE(out.message, QStringLiteral("Done."));
@@ -519,7 +489,7 @@ void SamplerChunksTest::notesBelongToTheirRun()
     QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("take.aif"));
     Aiff aiff = tone();
-    aiff.extraChunks = markers(kMarkers) + instrument({1, 2, 1}, {0, 0, 0});
+    aiff.extraChunks = Aiff::markerChunk(kMarkers) + instrument({1, 2, 1}, {0, 0, 0});
     aiff.write(source);
     StartedForm started;
     started.find<FileListView>("ListView1")->addListRow(source);
@@ -537,7 +507,7 @@ void SamplerChunksTest::notesBelongToTheirRun()
 void SamplerChunksTest::oddSizedResultKeepsItsPadByte()
 {
     Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm8, 1, 22050, 1001);
-    aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {0, 0, 0});
+    aiff.extraChunks = Aiff::markerChunk(kMarkers) + instrument({1, 1, 2}, {0, 0, 0});
     const FfmpegResult files(aiff, "pcm_u8");
     QVERIFY(files.converted);
     const QString &source = files.source;
@@ -557,7 +527,7 @@ void SamplerChunksTest::oddSizedResultKeepsItsPadByte()
 void SamplerChunksTest::largeResultsKeepTheirChunks()
 {
     Aiff aiff = tone();
-    aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
+    aiff.extraChunks = Aiff::markerChunk(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
     const FfmpegResult files(aiff, "pcm_s16le", {"-rf64", "always"});
     QVERIFY(files.converted);
     const QString &source = files.source;
@@ -576,6 +546,7 @@ void SamplerChunksTest::largeResultsKeepTheirChunks()
     QCOMPARE(after.data, before.data);
     QCOMPARE(after.loopIds.size(), 2);
     QCOMPARE(after.labels.value(2), QByteArray("Loop End"));
+    QCOMPARE(wavDefect(result), QString());
     // libsndfile reads the sound of an RF64 file but not its sampler chunks; ExifTool reads
     // both.
     QCOMPARE(readBack(result).frames, 1000);
@@ -604,7 +575,7 @@ void SamplerChunksTest::failedAppendLeavesTheConvertersFile()
 {
     QFETCH(int, room);
     Aiff aiff = tone();
-    aiff.extraChunks = markers(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
+    aiff.extraChunks = Aiff::markerChunk(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
     const FfmpegResult files(aiff, "pcm_s16le");
     QVERIFY(files.converted);
     const QString &source = files.source;
@@ -648,7 +619,7 @@ void SamplerChunksTest::declaredSizesNeverSizeMemory_data()
     be16(common, 16);
     common.append("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
     const auto form = [&](const QByteArray &chunks) {
-        const QByteArray body = "AIFF" + chunk("COMM", common) + chunks;
+        const QByteArray body = "AIFF" + Aiff::chunk("COMM", common) + chunks;
         QByteArray out("FORM");
         be32(out, quint32(body.size()));
         return out + body;

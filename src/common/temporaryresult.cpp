@@ -1,9 +1,9 @@
 #include "temporaryresult.h"
 
-#include "replacefile.h"
 #include "systemerror.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -47,15 +47,15 @@ bool sameFile(const struct stat &a, const struct stat &b)
 // An unnamed file that gets its name already locked, where the file system can do that, so that
 // no other run ever sees it unlocked; 0 when the name was taken, -1 when this way is not to be
 // had here.
-int createNamedLocked(const QByteArray &folder, const QByteArray &path)
+int createNamedLocked(int folderFd, const QByteArray &name)
 {
-    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
+    const int fd = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
     if (fd < 0) {
         return -1;
     }
     ::flock(fd, LOCK_EX);
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, self.constData(), folderFd, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
         return fd;
     }
     const int error = errno;
@@ -64,26 +64,46 @@ int createNamedLocked(const QByteArray &folder, const QByteArray &path)
     return error == EEXIST ? 0 : -1;
 }
 
-int createLocked(const QByteArray &path)
+int createLocked(int folderFd, const QByteArray &name)
 {
-    const int fd =
-        ::open(path.constData(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, kNewFileMode);
+    const int fd = ::openat(folderFd, name.constData(),
+                            O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, kNewFileMode);
     if (fd >= 0) {
         ::flock(fd, LOCK_EX);
     }
     return fd;
 }
 
+// "" when the folder's entries are on the disk, else the system's reason.
+QString syncFolder(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString reason = systemErrorText(errno);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return reason;
+    }
+    ::close(fd);
+    return QString();
+}
+
 } // namespace
 
 TemporaryResult::TemporaryResult(const QString &folder)
 {
-    const QByteArray encodedFolder = QFile::encodeName(folder);
+    m_folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0) {
+        m_error = systemErrorText(errno);
+        return;
+    }
     bool unnamedFiles = true;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const QString path = folder + QLatin1Char('/') + randomName();
-        const QByteArray encoded = QFile::encodeName(path);
-        int fd = unnamedFiles ? createNamedLocked(encodedFolder, encoded) : -1;
+        const QString name = randomName();
+        const QByteArray encoded = QFile::encodeName(name);
+        int fd = unnamedFiles ? createNamedLocked(m_folderFd, encoded) : -1;
         if (fd == 0) {
             continue;
         }
@@ -91,11 +111,12 @@ TemporaryResult::TemporaryResult(const QString &folder)
             // Not every file system makes unnamed files; those that do not still refuse a name
             // that exists, links included.
             unnamedFiles = false;
-            fd = createLocked(encoded);
+            fd = createLocked(m_folderFd, encoded);
         }
         if (fd >= 0) {
             m_fd = fd;
-            m_path = path;
+            m_name = encoded;
+            m_path = folder + QLatin1Char('/') + name;
             return;
         }
         if (errno != EEXIST) {
@@ -108,34 +129,37 @@ TemporaryResult::TemporaryResult(const QString &folder)
 
 TemporaryResult::~TemporaryResult()
 {
-    if (m_fd < 0) {
-        return;
+    if (m_fd >= 0 && !m_name.isEmpty() && isStillNamed()) {
+        ::unlinkat(m_folderFd, m_name.constData(), 0);
     }
-    if (!m_path.isEmpty()) {
-        struct stat ours {};
-        struct stat named {};
-        const QByteArray encoded = QFile::encodeName(m_path);
-        if (::fstat(m_fd, &ours) == 0 && ::lstat(encoded.constData(), &named) == 0 &&
-            sameFile(ours, named)) {
-            ::unlink(encoded.constData());
-        }
+    if (m_fd >= 0) {
+        ::close(m_fd);
     }
-    ::close(m_fd);
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd);
+    }
 }
 
-QString TemporaryResult::moveTo(const QString &destination)
+bool TemporaryResult::isStillNamed() const
 {
     struct stat ours {};
     struct stat named {};
-    if (::fstat(m_fd, &ours) != 0 || ::lstat(QFile::encodeName(m_path).constData(), &named) != 0 ||
-        !sameFile(ours, named)) {
-        return QStringLiteral("the unfinished result was replaced by another file");
+    return ::fstat(m_fd, &ours) == 0 &&
+           ::fstatat(m_folderFd, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(ours, named);
+}
+
+TemporaryResult::Moved TemporaryResult::moveTo(const QString &destination)
+{
+    if (!isStillNamed()) {
+        return {QStringLiteral("the unfinished result was replaced by another file"), QString()};
     }
-    const QString problem = replaceFile(m_path, destination);
-    if (problem.isEmpty()) {
-        m_path.clear();
+    if (::fsync(m_fd) != 0 || ::renameat(m_folderFd, m_name.constData(), AT_FDCWD,
+                                         QFile::encodeName(destination).constData()) != 0) {
+        return {systemErrorText(errno), QString()};
     }
-    return problem;
+    m_name.clear();
+    return {QString(), syncFolder(QFileInfo(destination).absolutePath())};
 }
 
 void TemporaryResult::removeLeftovers(const QString &folder)

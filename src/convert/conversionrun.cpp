@@ -13,6 +13,7 @@
 #include "app/pointerstates.h"
 #include "app/progressbar.h"
 #include "common/fileattributes.h"
+#include "common/heldfile.h"
 #include "common/pathhelpers.h"
 #include "common/temporaryresult.h"
 #include "filelist/filelistview.h"
@@ -190,6 +191,10 @@ void ConversionRun::convertRow(int index, const QString &converter)
                                        m_controls.options.saveBesideSource(),
                                        m_controls.options.outputFolder(), m_destination);
     });
+    if (m_destination.isEmpty()) {
+        recordFailure(source, QStringLiteral("no destination folder is chosen"));
+        return;
+    }
     if (leftAlone(source)) {
         return;
     }
@@ -204,6 +209,11 @@ void ConversionRun::convertRow(int index, const QString &converter)
                                   .arg(folder, partial->error()));
         return;
     }
+    // Loops and markers, which the converter drops, are read from the file as it is before the
+    // converter reads it, and it is held open so that a file put in its place can be told.
+    HeldFile held(source);
+    const SamplerChunks chunks = held.isOpen() ? SamplerChunks::read(held.device())
+                                               : SamplerChunks::unreadable(held.error());
 
     // The window shows the new row while the converter starts up: the wait lets events through
     // from its first moment, so the repaint costs the run nothing.
@@ -220,20 +230,34 @@ void ConversionRun::convertRow(int index, const QString &converter)
     if (m_stopping) {
         return;
     }
-    outcome.lastErrorLine =
-        converterMessage(outcome.lastErrorLine, source, partial->path(), m_destination);
     // Only a whole result takes the destination's name; an older result stays until then.
     if (!ran) {
         recordFailure(source, QStringLiteral("the converter could not be run"));
         return;
     }
+    if (!held.isUnchanged()) {
+        recordFailure(source, QStringLiteral("the source changed while it was converted"));
+        return;
+    }
+    const auto toUser = [&](const QString &line) {
+        return converterMessage(line, source, partial->path(), m_destination);
+    };
+    // What the converter says of its own output fails the file, whatever its exit code: it may
+    // say that it could not finish the file and still end well.
+    for (const QString &line : std::as_const(outcome.errorLines)) {
+        if (line.contains(partial->path())) {
+            recordFailure(source,
+                          QStringLiteral("the result could not be written (%1)").arg(toUser(line)));
+            return;
+        }
+    }
+    outcome.lastErrorLine = toUser(outcome.lastErrorLine);
     QString defect = wavDefect(partial->path());
     if (!outcome.started || outcome.exitCode != 0 || outcome.crashed || !defect.isEmpty()) {
         recordFailure(source, failureReason(outcome, defect));
         return;
     }
-    // Loops and markers of instrument samples, which the converter drops.
-    const SamplerChunks::Added added = SamplerChunks::read(source).writeInto(partial->path());
+    const SamplerChunks::Added added = chunks.writeInto(partial->path());
     defect = added.failure.isEmpty() ? wavDefect(partial->path()) : added.failure;
     if (!defect.isEmpty()) {
         recordFailure(source, defect);

@@ -10,19 +10,18 @@
 
 namespace {
 
-// Enough of the converter's messages to hold its last complete line.
+// Enough of the converter's messages to hold its last lines, which say why it failed.
 constexpr qsizetype kKeptErrorOutput = 8192;
 
-QString lastLine(const QByteArray &output)
+QStringList linesOf(const QByteArray &output)
 {
-    const QList<QByteArray> lines = output.split('\n');
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        const QByteArray line = it->trimmed();
-        if (!line.isEmpty()) {
-            return QString::fromLocal8Bit(line);
+    QStringList lines;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            lines << QString::fromLocal8Bit(line.trimmed());
         }
     }
-    return QString();
+    return lines;
 }
 
 } // namespace
@@ -50,7 +49,11 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     process.setChildProcessModifier(m_watch->childSetup());
     process.start(program, arguments);
     if (!process.waitForStarted()) {
-        return {kStartFailureBase + kFileNotFound, false, false, process.errorString()};
+        return {kStartFailureBase + kFileNotFound,
+                false,
+                false,
+                process.errorString(),
+                {process.errorString()}};
     }
     m_process = &process;
     m_pid = process.processId();
@@ -80,8 +83,9 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
 
     errorOutput.append(process.readAllStandardError());
     waiting.finish();
+    const QStringList lines = linesOf(errorOutput);
     return {process.exitCode(), true, process.exitStatus() == QProcess::CrashExit,
-            lastLine(errorOutput)};
+            lines.isEmpty() ? QString() : lines.last(), lines};
 }
 
 void ProcessRunner::abort()

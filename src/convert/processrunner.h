@@ -20,6 +20,8 @@ struct ProcessOutcome {
     bool started = true;
     bool crashed = false;
     QString lastErrorLine;
+    // Its last messages, one a line, the last of them lastErrorLine.
+    QStringList errorLines;
 };
 
 // Starts one process and waits for its end on the user-interface thread, keeping the window

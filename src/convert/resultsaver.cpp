@@ -22,7 +22,13 @@ void ResultSaver::save(std::shared_ptr<TemporaryResult> result, const Saved &sav
 {
     m_pool.start([this, result = std::move(result), saved]() mutable {
         Saved outcome = saved;
-        outcome.problem = result->moveTo(outcome.destination);
+        const TemporaryResult::Moved moved = result->moveTo(outcome.destination);
+        outcome.problem = moved.problem;
+        if (!moved.unconfirmed.isEmpty()) {
+            outcome.notes << QStringLiteral("the result is in place, but the system could not "
+                                            "confirm that it is on the disk (%1)")
+                                 .arg(moved.unconfirmed);
+        }
         // The unfinished file is let go here, on this thread, when it could not be put in place.
         result.reset();
         QMutexLocker lock(&m_mutex);

@@ -33,9 +33,16 @@ SamplerChunks SamplerChunks::read(const QString &aiffPath)
 {
     QFile file(aiffPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        return SamplerChunks();
+        return unreadable(file.errorString());
     }
     return read(file);
+}
+
+SamplerChunks SamplerChunks::unreadable(const QString &reason)
+{
+    SamplerChunks none;
+    none.m_notes << QStringLiteral("its markers and loops could not be read (%1)").arg(reason);
+    return none;
 }
 
 SamplerChunks SamplerChunks::read(QIODevice &file)

@@ -49,6 +49,8 @@ public:
     // without them, gives nothing to carry over and no notes.
     static SamplerChunks read(const QString &aiffPath);
     static SamplerChunks read(QIODevice &aiff);
+    // Nothing to carry over, because the file could not be read: noted with the reason.
+    static SamplerChunks unreadable(const QString &reason);
 
     bool isEmpty() const { return m_markers.isEmpty() && !m_instrument; }
     const QList<Marker> &markers() const { return m_markers; }

@@ -5,7 +5,10 @@
 
 namespace {
 
+constexpr qint64 kChunkHeader = 8;
 constexpr quint32 kSizeInDs64 = 0xFFFFFFFF;
+// Where the frame size (block align) stands in a format chunk.
+constexpr qint64 kBlockAlignAt = 12;
 
 quint32 le32(const char *bytes)
 {
@@ -28,32 +31,53 @@ QString wavDefect(const QString &path)
         (header.left(4) != "RIFF" && header.left(4) != "RF64")) {
         return header.size() < 12 ? cutShort : notWav;
     }
-    quint64 ds64DataSize = 0;
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(8);
-        if (chunk.size() < 8) {
+    const qint64 length = file.size();
+    const bool rf64 = header.startsWith("RF64");
+    quint64 declaredSize = le32(header.constData() + 4);
+    quint64 dataSize = 0;
+    bool hasData = false;
+    quint32 blockAlign = 0;
+    // Every chunk must lie whole inside the file; a few bytes after the last are judged by the
+    // sizes below.
+    for (qint64 at = 12; at + kChunkHeader <= length;) {
+        if (!file.seek(at)) {
             return cutShort;
         }
-        const QByteArray id = chunk.left(4);
-        const quint32 size = le32(chunk.constData() + 4);
-        if (id == "data") {
-            const quint64 dataSize = size == kSizeInDs64 ? ds64DataSize : size;
-            if (dataSize == 0) {
-                return QStringLiteral("the converter wrote no audio (the file holds no sound, or "
-                                      "is damaged)");
-            }
-            return quint64(file.size() - file.pos()) >= dataSize ? QString() : cutShort;
-        }
-        if (id == "ds64") {
-            const QByteArray sizes = file.peek(16);
-            if (sizes.size() == 16) {
-                ds64DataSize = qFromLittleEndian<quint64>(sizes.constData() + 8);
-            }
-        }
-        // Chunks are padded to an even length.
-        if (!file.seek(file.pos() + size + (size & 1))) {
+        const QByteArray chunk = file.read(kChunkHeader);
+        if (chunk.size() < kChunkHeader) {
             return cutShort;
         }
+        const quint32 sizeField = le32(chunk.constData() + 4);
+        const bool isData = chunk.startsWith("data");
+        // An RF64 file's sound is too large for its field: the "ds64" chunk holds its size.
+        const quint64 size = isData && rf64 && sizeField == kSizeInDs64 ? dataSize : sizeField;
+        const QByteArray body = file.peek(16);
+        if (quint64(at + kChunkHeader) + size > quint64(length)) {
+            return cutShort;
+        }
+        if (chunk.startsWith("ds64") && rf64 && body.size() == 16) {
+            declaredSize = qFromLittleEndian<quint64>(body.constData());
+            dataSize = qFromLittleEndian<quint64>(body.constData() + 8);
+        } else if (chunk.startsWith("fmt ") && size >= kBlockAlignAt + 2 && body.size() == 16) {
+            blockAlign = qFromLittleEndian<quint16>(body.constData() + kBlockAlignAt);
+        } else if (isData && !hasData) {
+            hasData = true;
+            dataSize = size;
+        }
+        at += kChunkHeader + size + (size & 1);
     }
-    return cutShort;
+    if (!hasData) {
+        return cutShort;
+    }
+    if (dataSize == 0) {
+        return QStringLiteral("the converter wrote no audio (the file holds no sound, or is "
+                              "damaged)");
+    }
+    // A size that does not match the file says that its writer did not finish it, even when
+    // every byte of sound is there: readers would take too little or read past its end.
+    if (declaredSize + 8 != quint64(length) || (blockAlign != 0 && dataSize % blockAlign != 0)) {
+        return QStringLiteral("the converter did not finish its result (its sizes do not match "
+                              "its length)");
+    }
+    return QString();
 }

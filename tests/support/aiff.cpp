@@ -33,17 +33,38 @@ void putExtended(QByteArray &out, double value)
     put32(out, quint32(bits));
 }
 
-void chunk(QByteArray &out, const char *id, const QByteArray &body)
+void appendChunk(QByteArray &out, const char *id, const QByteArray &body)
 {
-    out.append(id, 4);
-    put32(out, quint32(body.size()));
+    out.append(Aiff::chunk(id, body));
+}
+
+} // namespace
+
+QByteArray Aiff::chunk(const char *id, const QByteArray &body, int sizeError)
+{
+    QByteArray out(id, 4);
+    put32(out, quint32(body.size() + sizeError));
     out.append(body);
     if (body.size() % 2) {
         out.append('\0');
     }
+    return out;
 }
 
-} // namespace
+QByteArray Aiff::markerChunk(const QList<Marker> &markers, int sizeError)
+{
+    QByteArray body;
+    put16(body, quint16(markers.size()));
+    for (const Marker &marker : markers) {
+        put16(body, quint16(marker.id));
+        put32(body, marker.frame);
+        body.append(char(marker.name.size())).append(marker.name);
+        if ((1 + marker.name.size()) % 2) {
+            body.append('\0');
+        }
+    }
+    return chunk("MARK", body, sizeError);
+}
 
 Aiff Aiff::tone(Encoding encoding, int channels, int sampleRate, int frames)
 {
@@ -126,15 +147,15 @@ QByteArray Aiff::bytes() const
     if (compressed) {
         QByteArray version;
         put32(version, 0xA2805140);
-        chunk(form, "FVER", version);
+        appendChunk(form, "FVER", version);
     }
-    chunk(form, "COMM", common);
+    appendChunk(form, "COMM", common);
     form.append(extraChunks);
-    chunk(form, "SSND", sound);
+    appendChunk(form, "SSND", sound);
     form.append(trailingChunks);
 
     QByteArray file;
-    chunk(file, "FORM", form);
+    appendChunk(file, "FORM", form);
     return file;
 }
 

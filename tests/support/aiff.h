@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVector>
 
 // AIFF and AIFF-C files with known samples, for feeding the real converter.
 struct Aiff {
     enum class Encoding { Pcm8, Pcm16, Pcm24, Pcm16LittleEndian, Float32 };
+    struct Marker {
+        int id;
+        quint32 frame;
+        QByteArray name;
+    };
 
     Encoding encoding = Encoding::Pcm16;
     int channels = 2;
@@ -19,6 +25,11 @@ struct Aiff {
 
     // A tone with full-scale peaks and small values, deterministic for a given length.
     static Aiff tone(Encoding encoding, int channels, int sampleRate, int frames);
+
+    // A chunk as AIFF lays it out, padded to an even length; its size off by sizeError makes a
+    // damaged one.
+    static QByteArray chunk(const char *id, const QByteArray &body, int sizeError = 0);
+    static QByteArray markerChunk(const QList<Marker> &markers, int sizeError = 0);
 
     int bitsPerSample() const;
     QByteArray bytes() const;

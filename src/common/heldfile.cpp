@@ -1,0 +1,60 @@
+#include "heldfile.h"
+
+#include "systemerror.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+template <typename State> void take(const struct stat &info, State &state)
+{
+    state = {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+             qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
+}
+
+} // namespace
+
+HeldFile::HeldFile(const QString &path)
+    : m_path(path)
+{
+    // Not blocking: a named pipe in the list must not hold up the run before its converter.
+    m_fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = systemErrorText(errno);
+        m_known = stateOf(path, m_state);
+        return;
+    }
+    struct stat info {};
+    m_known = ::fstat(m_fd, &info) == 0;
+    take(info, m_state);
+    m_device.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+}
+
+HeldFile::~HeldFile()
+{
+    m_device.close();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+bool HeldFile::stateOf(const QString &path, State &state)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return false;
+    }
+    take(info, state);
+    return true;
+}
+
+bool HeldFile::isUnchanged() const
+{
+    State now;
+    return !m_known || (stateOf(m_path, now) && now == m_state);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// A file opened for reading and held open, with what it was when it was opened, so that a file
+// put in its place or changed since can be told: another program that reads it by its name
+// meanwhile may have read something else than what is read here.
+class HeldFile final {
+public:
+    explicit HeldFile(const QString &path);
+    ~HeldFile();
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // Why it could not be opened.
+    QString error() const { return m_error; }
+    // Reads the held file, from its start.
+    QIODevice &device() { return m_device; }
+    // Whether the name still stands for the file as it was opened: the same file, of the same
+    // size, not written or replaced since. A file that could not be opened is judged by its name.
+    bool isUnchanged() const;
+
+private:
+    struct State {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 changeSeconds = 0;
+        qint64 changeNanoseconds = 0;
+        friend bool operator==(const State &, const State &) = default;
+    };
+    static bool stateOf(const QString &path, State &state);
+
+    QString m_path;
+    int m_fd = -1;
+    QString m_error;
+    QFile m_device;
+    bool m_known = false;
+    State m_state;
+};
