@@ -32,6 +32,13 @@ HeldFile::HeldFile(const QString &path)
     struct stat info {};
     m_known = ::fstat(m_fd, &info) == 0;
     take(info, m_state);
+    // What is read from a pipe or a device here would be missing for the other reader.
+    if (!m_known || !S_ISREG(info.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        m_error = QStringLiteral("it is not a regular file");
+        return;
+    }
     m_device.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
 }
 

@@ -13,6 +13,7 @@ public:
     HeldFile(const HeldFile &) = delete;
     HeldFile &operator=(const HeldFile &) = delete;
 
+    // Only a regular file is held open.
     bool isOpen() const { return m_fd >= 0; }
     // Why it could not be opened.
     QString error() const { return m_error; }
