@@ -9,11 +9,11 @@
 //
 // The two take turns, round after round; each side's median round is compared. The tree is
 // walked once before timing, so both sides read from a warm cache.
-#include "app/errortrap.h"
 #include "common/freedmemory.h"
 #include "fakedialogs.h"
 #include "filelist/filelistview.h"
 #include "filelist/foldertree.h"
+#include "shell/errortrap.h"
 #include "startedform.h"
 
 #include <QApplication>

@@ -10,6 +10,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 desktop=$prefix/share/applications/app.corvane.Corvane.desktop
 desktop-file-validate "$desktop"
+# An uninstall goes by the manifest: every installed file must be in it.
+grep -qxF "$desktop" "$build/install_manifest.txt" || { echo "the desktop entry is not in the manifest"; exit 1; }
 grep -qxF "Exec=\"$prefix/bin/corvane\" %F" "$desktop" || { echo "Exec is not the full path"; exit 1; }
 
 # The one pedantic remark allowed: the reverse-DNS id keeps the capital of the program's name.

@@ -3,6 +3,7 @@
 #include "filelist/filelistview.h"
 #include "filelist/folderfiles.h"
 #include "filelist/folderscan.h"
+#include "openseam.h"
 #include "startedform.h"
 #include "testsettings.h"
 #include "unprivileged.h"
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -185,6 +187,8 @@ private slots:
     void filesThatCannotBeOpenedAreLeftOut_data();
     void filesThatCannotBeOpenedAreLeftOut();
     void listingFailureReported();
+    void folderThatFailsToOpenIsReported_data();
+    void folderThatFailsToOpenIsReported();
     void deepTreeThroughALink();
     void largeFolderListingLetsEventsThrough_data();
     void largeFolderListingLetsEventsThrough();
@@ -583,6 +587,44 @@ void AddFolderTest::listingFailureReported()
                                 "PushButton3_Click at line 126")),
              qPrintable(started.dialogs.messages.first().text));
     QCOMPARE(started.form->cursor().shape(), Qt::ArrowCursor);
+}
+
+void AddFolderTest::folderThatFailsToOpenIsReported_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("no descriptor left") << EMFILE << "Too many open files";
+    QTest::newRow("a failing disk") << EIO << "Input/output error";
+}
+
+// A folder that cannot be opened for another reason than its absence or a refusal is no folder
+// without files: its failure is reported where listings fail, and the rest of the tree is added.
+void AddFolderTest::folderThatFailsToOpenIsReported()
+{
+    QFETCH(int, error);
+    QFETCH(QString, description);
+    QTemporaryDir base;
+    const QByteArray folder = QFile::encodeName(base.path());
+    makeFile(folder + "/top.aif");
+    makeFolder(folder + "/failing");
+    makeFile(folder + "/failing/lost.aif");
+    makeFolder(folder + "/good");
+    makeFile(folder + "/good/kept.aif");
+    OpenSeam::failFolder("failing", error);
+    const auto restore = qScopeGuard([] { OpenSeam::failFolder(QByteArray(), 0); });
+
+    StartedForm started;
+    started.dialogs.inputAnswers << QStringLiteral("aif");
+    started.dialogs.folderAnswers << base.path();
+    started.find<QPushButton>("PushButton3")->click();
+
+    QCOMPARE(rows(*started.find<FileListView>("ListView1")),
+             under(base.path(), {"top.aif", "good/kept.aif"}));
+    QCOMPARE(started.dialogs.messages.size(), 1);
+    QVERIFY2(started.dialogs.messages.first().text.startsWith(
+                 description +
+                 QStringLiteral("\r\nin Pellamor2021/08/31.Form1.PushButton3_Click at line 126")),
+             qPrintable(started.dialogs.messages.first().text));
 }
 
 // A tree deeper than a process may hold folders open, reached through a link: on the way back

@@ -1,10 +1,10 @@
 // The run itself, with a stand-in converter so that timing and order are in the test's hands.
 #include "aiff.h"
-#include "app/progressbar.h"
 #include "common/terminationsignals.h"
 #include "convert/converterarguments.h"
 #include "fakeconverter.h"
 #include "filelist/filelistview.h"
+#include "shell/progressbar.h"
 #include "startedform.h"
 #include "syncseam.h"
 #include "testsettings.h"

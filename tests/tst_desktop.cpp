@@ -1,7 +1,7 @@
 // The window in light and dark colour schemes, by keyboard, and as a screen reader sees it.
-#include "app/progressbar.h"
-#include "app/skincolours.h"
 #include "filelist/filelistview.h"
+#include "shell/progressbar.h"
+#include "shell/skincolours.h"
 #include "startedform.h"
 #include "testsettings.h"
 

@@ -1,6 +1,6 @@
-#include "app/errortrap.h"
 #include "common/failure.h"
 #include "fakedialogs.h"
+#include "shell/errortrap.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "app/progressbar.h"
 #include "common/childprocess.h"
 #include "convert/processrunner.h"
 #include "convert/waitingbar.h"
+#include "shell/progressbar.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,7 +99,7 @@ void ProcessRunnerTest::noBarNothingShown()
 {
     ProcessRunner runner(1ms);
     const ProcessOutcome outcome = runner.runAndWait(
-        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 7")}, 0,
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 7")},
         nullptr, QStringLiteral("x"), 1, 1);
     QVERIFY(outcome.started);
     QCOMPARE(outcome.exitCode, 7);
@@ -158,7 +158,7 @@ void ProcessRunnerTest::waitsWithWindowAliveAndRestoresCaption()
         QStringLiteral("while [ ! -e '%1' ]; do sleep 0.01; done; echo oops >&2; exit 3")
             .arg(release);
     const ProcessOutcome outcome =
-        runner.runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, 0, &bar,
+        runner.runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, &bar,
                           bar.text(), 40, std::nullopt);
     watcher.stop();
 
@@ -181,7 +181,7 @@ void ProcessRunnerTest::quickProcessKeepsBarAndReturnsExitCode()
     QElapsedTimer timer;
     timer.start();
     const ProcessOutcome outcome = runner.runAndWait(
-        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, 0, &bar,
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, &bar,
         bar.text(), 50, 2);
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(bar.text(), QStringLiteral("Processing: b.aif"));
@@ -195,7 +195,7 @@ void ProcessRunnerTest::startFailure()
     bar.setText(QStringLiteral("before"));
     ProcessRunner runner;
     const ProcessOutcome outcome = runner.runAndWait(QStringLiteral("/nonexistent/converter"), {},
-                                                     0, &bar, QStringLiteral("caption"), 10, 1);
+                                                     &bar, QStringLiteral("caption"), 10, 1);
     QVERIFY(!outcome.started);
     QVERIFY(outcome.exitCode < 0);
     QCOMPARE(outcome.exitCode, ProcessRunner::kStartFailureBase + ProcessRunner::kFileNotFound);

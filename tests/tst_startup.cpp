@@ -1,7 +1,7 @@
 #include "app/applicationtitle.h"
-#include "app/pointerstates.h"
-#include "app/progressbar.h"
 #include "app/twips.h"
+#include "shell/pointerstates.h"
+#include "shell/progressbar.h"
 #include "startedform.h"
 #include "testsettings.h"
 

@@ -1,7 +1,7 @@
 #include "accessiblecontrols.h"
 
-#include "progressbar.h"
-#include "progressbaraccessible.h"
+#include "shell/progressbar.h"
+#include "shell/progressbaraccessible.h"
 #include "unseenbuttonaccessible.h"
 
 #include <QAccessible>

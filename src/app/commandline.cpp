@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "buildsettings.h"
+#include "shell/buildsettings.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "makersite.h"
-#include "urlopener.h"
+#include "shell/urlopener.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "urlopener.h"
+#include "shell/urlopener.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #include "qtdialogs.h"
 
 #include "common/failure.h"
-#include "common/folderpicker.h"
+#include "folderpicker.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-// Enter and Return press the push button that has the focus, as Space does: what users of the
-// platform the program comes from expect of any button, not only of a dialog's default one.
+// Enter and Return press the push button that has the focus, as Space does: keyboard users
+// expect it of any button, not only of a dialog's default one, and would otherwise be stuck.
 class ReturnPressesButton final : public QObject {
     Q_OBJECT
 

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-// A failure that an error trap reports: the description the user reads and, where the
-// original program distinguished failures by number, that number.
+// A failure that an error trap reports: the description the user reads and the failure's number,
+// which the error report does not show but the traps tell failures apart by.
 class Failure : public std::runtime_error {
 public:
     explicit Failure(const QString &description, int number = 0)
@@ -23,7 +23,8 @@ private:
     int m_number;
 };
 
-// The numbers of the failures that folder listings raise, as the original program knew them.
+// The numbers of the failures that folder listings raise: a missing folder and a refused one are
+// passed over quietly by the walk, so these numbers decide what the user is told.
 namespace FailureNumber {
 constexpr int PermissionDenied = 70;
 constexpr int PathAccessError = 75;

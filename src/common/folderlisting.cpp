@@ -153,10 +153,12 @@ int openFolder(const QString &folder)
     if (errno == EACCES || errno == EPERM) {
         throw Failure(QStringLiteral("Permission denied"), FailureNumber::PermissionDenied);
     }
-    if (errno == ENAMETOOLONG) {
-        throw Failure(systemErrorText(errno), FailureNumber::PathAccessError);
+    if (errno == ENOENT || errno == ENOTDIR) {
+        throw Failure(QStringLiteral("Path not found"), FailureNumber::PathNotFound);
     }
-    throw Failure(QStringLiteral("Path not found"), FailureNumber::PathNotFound);
+    // Anything else (no descriptor left, a failing disk, a link loop) is a listing that failed,
+    // never a folder without files.
+    throw Failure(systemErrorText(errno), FailureNumber::PathAccessError);
 }
 
 FolderEntries readFolder(int folderFd, const std::function<bool()> &goOn)

@@ -13,7 +13,8 @@
 
 namespace {
 
-// Positions were held in a 16-bit integer; a path longer than that fails as it always did.
+// Positions are 16-bit integers: a path longer than that fails with "Overflow" rather than being
+// cut, which would name another file.
 constexpr int kLargestPosition = 32767;
 
 int checkedPosition(int position)

@@ -31,7 +31,7 @@ qint16 textToInt16(const QString &text)
     if (!number) {
         throw Failure(kTypeMismatch, kTypeMismatchNumber);
     }
-    // Halves go to the even neighbour, as the original's integer conversion rounded.
+    // Halves go to the even neighbour: a stored "2.5" picks entry 2 and "3.5" entry 4.
     const double rounded = std::nearbyint(*number);
     if (rounded < std::numeric_limits<qint16>::min() ||
         rounded > std::numeric_limits<qint16>::max()) {

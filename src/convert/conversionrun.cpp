@@ -8,15 +8,15 @@
 #include "wavfile.h"
 #include "wavformat.h"
 
-#include "app/dialogs.h"
-#include "app/errortrap.h"
-#include "app/pointerstates.h"
-#include "app/progressbar.h"
 #include "common/fileattributes.h"
 #include "common/heldfile.h"
 #include "common/pathhelpers.h"
 #include "common/temporaryresult.h"
 #include "filelist/filelistview.h"
+#include "shell/dialogs.h"
+#include "shell/errortrap.h"
+#include "shell/pointerstates.h"
+#include "shell/progressbar.h"
 
 #include <QStandardPaths>
 
@@ -25,7 +25,6 @@
 namespace {
 
 const QString kLocation = QStringLiteral("in Pellamor2021/08/31.Form1.PushButton2_Click ");
-constexpr int kHiddenWindow = 0;
 constexpr int kFailuresListed = 20;
 
 // The converter's last words with the names as the user knows them: the destination rather than
@@ -222,9 +221,8 @@ void ConversionRun::convertRow(int index, const QString &converter)
     trap.step(148, [&] {
         const QStringList arguments = converterArguments(
             source, getWAVFormat(m_controls.options.formatEntry()), partial->path());
-        outcome = m_runner->runAndWait(converter, arguments, kHiddenWindow, &m_controls.bar,
-                                       m_controls.bar.text(), m_controls.bar.value(),
-                                       m_controls.list.rowCount());
+        outcome = m_runner->runAndWait(converter, arguments, &m_controls.bar, m_controls.bar.text(),
+                                       m_controls.bar.value(), m_controls.list.rowCount());
         ran = true;
     });
     if (m_stopping) {

@@ -1,13 +1,13 @@
 #include "outputoptions.h"
 
-#include "app/dialogs.h"
-#include "app/errortrap.h"
-#include "app/settingkeys.h"
-#include "app/settingsstore.h"
-#include "app/untrapped.h"
 #include "common/failure.h"
 #include "common/pathhelpers.h"
 #include "common/textconversion.h"
+#include "shell/dialogs.h"
+#include "shell/errortrap.h"
+#include "shell/settingkeys.h"
+#include "shell/settingsstore.h"
+#include "shell/untrapped.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

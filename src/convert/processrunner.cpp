@@ -35,10 +35,9 @@ ProcessRunner::ProcessRunner(std::chrono::milliseconds tickInterval, QObject *pa
 ProcessRunner::~ProcessRunner() = default;
 
 ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringList &arguments,
-                                         int windowStyle, ProgressBar *bar, const QString &caption,
+                                         ProgressBar *bar, const QString &caption,
                                          std::optional<int> start, std::optional<int> count)
 {
-    Q_UNUSED(windowStyle)
     QProcess process;
     // An open input would let the converter stop at a question nobody can answer.
     process.setStandardInputFile(QProcess::nullDevice());

@@ -38,8 +38,7 @@ public:
                            QObject *parent = nullptr);
     ~ProcessRunner() override;
 
-    // windowStyle is how a windowed program would be shown; converters here have no window.
-    ProcessOutcome runAndWait(const QString &program, const QStringList &arguments, int windowStyle,
+    ProcessOutcome runAndWait(const QString &program, const QStringList &arguments,
                               ProgressBar *bar, const QString &caption,
                               std::optional<int> start = std::nullopt,
                               std::optional<int> count = std::nullopt);

@@ -1,6 +1,6 @@
 #include "waitingbar.h"
 
-#include "app/progressbar.h"
+#include "shell/progressbar.h"
 
 #include <cmath>
 

@@ -5,7 +5,8 @@
 
 namespace {
 
-// "32-bit PCM" and "64-bit PCM" have always meant the floating-point sample formats.
+// "32-bit PCM" and "64-bit PCM" mean the floating-point sample formats: the stored "kbps" texts
+// and the format index name them so, and an integer format would change every such result.
 const std::array<std::pair<QString, QString>, 6> kFormats{{
     {QStringLiteral("8-bit PCM"), QStringLiteral("pcm_u8")},
     {QStringLiteral("16-bit PCM"), QStringLiteral("pcm_s16le")},

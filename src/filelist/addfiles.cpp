@@ -2,10 +2,10 @@
 
 #include "filelistview.h"
 
-#include "app/dialogs.h"
-#include "app/errortrap.h"
 #include "common/failure.h"
 #include "common/pathhelpers.h"
+#include "shell/dialogs.h"
+#include "shell/errortrap.h"
 
 AddFiles::AddFiles(FileListView &list, Dialogs &dialogs)
     : m_list(list)

@@ -2,11 +2,11 @@
 
 #include "foldertree.h"
 
-#include "app/dialogs.h"
-#include "app/errortrap.h"
-#include "app/pointerstates.h"
-#include "app/settingkeys.h"
-#include "app/settingsstore.h"
+#include "shell/dialogs.h"
+#include "shell/errortrap.h"
+#include "shell/pointerstates.h"
+#include "shell/settingkeys.h"
+#include "shell/settingsstore.h"
 
 AddFolder::AddFolder(FolderTree &tree, Dialogs &dialogs, PointerStates &pointer)
     : m_tree(tree)

@@ -3,8 +3,8 @@
 #include "filelistview.h"
 #include "foldertree.h"
 
-#include "app/errortrap.h"
 #include "common/pathhelpers.h"
+#include "shell/errortrap.h"
 
 DropFiles::DropFiles(FileListView &list, FolderTree &tree, Dialogs &dialogs)
     : m_list(list)

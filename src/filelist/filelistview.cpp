@@ -1,8 +1,8 @@
 #include "filelistview.h"
 
-#include "app/cursorfile.h"
-#include "app/pointerstates.h"
 #include "common/failure.h"
+#include "shell/cursorfile.h"
+#include "shell/pointerstates.h"
 
 #include <QCursor>
 #include <QDir>

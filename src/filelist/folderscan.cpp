@@ -27,7 +27,10 @@ bool isSkippedName(const QString &name)
 
 FolderReach reachAfterFailure(int error)
 {
-    return {error == EACCES || error == EPERM ? FolderReach::Denied : FolderReach::Missing, {}};
+    if (error == EACCES || error == EPERM) {
+        return {FolderReach::Denied, {}};
+    }
+    return {error == ENOENT || error == ENOTDIR ? FolderReach::Missing : FolderReach::Failed, {}};
 }
 
 FolderReach reachOf(int folderFd)

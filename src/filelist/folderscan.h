@@ -23,7 +23,10 @@ struct FolderReach {
         Unknown,
         Found,
         Denied,
-        Missing
+        Missing,
+        // Not opened for another reason (no descriptor left, a failing disk): its listing is
+        // tried from its own path, and reported when that fails too.
+        Failed
     };
     Kind kind = Unknown;
     FileIdentity identity;

@@ -6,9 +6,9 @@
 #include "folderscan.h"
 #include "folderwalk.h"
 
-#include "app/errortrap.h"
 #include "common/fileattributes.h"
 #include "common/pathhelpers.h"
+#include "shell/errortrap.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 
 #include "eventpacer.h"
 
-#include "app/errortrap.h"
 #include "common/pathhelpers.h"
+#include "shell/errortrap.h"
 
 #include <algorithm>
 
@@ -67,15 +67,20 @@ void FolderWalk::GetSubDirectories2016(QStringList &collection, bool descend)
     }
     for (const Level &level : std::as_const(levels)) {
         for (const Entry &entry : level) {
-            // A folder that vanished, or whose path the system cannot take, is not there.
-            if (entry.reach.kind != FolderReach::Found || pathTooLong(entry.path)) {
+            // A folder that vanished, or whose path the system cannot take, is not there; one
+            // that failed is listed again, so that its failure is reported.
+            if ((entry.reach.kind != FolderReach::Found &&
+                 entry.reach.kind != FolderReach::Failed) ||
+                pathTooLong(entry.path)) {
                 continue;
             }
             if (!m_pacer.yieldAndGoOn()) {
                 return;
             }
             collection << entry.path;
-            m_identities.insert(entry.path, entry.reach.identity);
+            if (entry.reach.kind == FolderReach::Found) {
+                m_identities.insert(entry.path, entry.reach.identity);
+            }
         }
     }
 }
@@ -107,7 +112,7 @@ bool FolderWalk::enterFolder(Entry &entry, Level &newLevel)
     }
     // The scan reads a tree from where the walk starts; what it could not reach from there
     // (a folder met first by a longer way round) is read from its own path.
-    if (entry.reach.kind == FolderReach::Unknown ||
+    if (entry.reach.kind == FolderReach::Unknown || entry.reach.kind == FolderReach::Failed ||
         (entry.reach.kind == FolderReach::Found && !m_scan.scanned(entry.reach.identity))) {
         entry.reach = m_scan.scanTree(entry.path);
     }

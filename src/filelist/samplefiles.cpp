@@ -4,11 +4,11 @@
 #include "folderfiles.h"
 #include "scrambler.h"
 
-#include "app/dialogs.h"
-#include "app/errortrap.h"
-#include "app/settingkeys.h"
-#include "app/settingsstore.h"
 #include "common/pathhelpers.h"
+#include "shell/dialogs.h"
+#include "shell/errortrap.h"
+#include "shell/settingkeys.h"
+#include "shell/settingsstore.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/urlopener.h"
+#include "shell/urlopener.h"
 
 #include <QString>
 

@@ -6,7 +6,8 @@
 
 namespace {
 
-// Positions were counted in a 16-bit integer; a longer text fails before anything is produced.
+// Positions are 16-bit integers: a longer text fails before anything is produced, so that no
+// half-scrambled record is ever stored.
 constexpr qsizetype kLongestText = 32767;
 
 template <typename Shift>

@@ -1,6 +1,6 @@
 #include "errorreport.h"
 
-#include "buildsettings.h"
+#include "shell/buildsettings.h"
 #include "dialogs.h"
 
 namespace {
@@ -17,7 +17,8 @@ QString supportRequest()
 
 QString errorReportText(const QString &description, const QString &location, int step)
 {
-    // Users have sent screenshots of this box for years: its line breaks stay exactly as they are.
+    // Support reads the location and the step from users' screenshots of this box: its line breaks
+    // stay exactly as they are, so the step stands on a line of its own.
     return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +
            QString::number(step) + QStringLiteral("\r\r") + supportRequest();
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Every key of the per-user store, named once. Their texts are what earlier versions stored,
-// so they must not change.
+// Every key of the per-user store, named once. The settings files users have name their choices
+// by these texts: a changed one would forget every choice already made.
 namespace SettingKey {
 inline const QString Combo1 = QStringLiteral("Combo1");
 inline const QString Kbps = QStringLiteral("kbps");

@@ -83,6 +83,13 @@ std::optional<SettingsFile> currentFile(QString &problem)
     return SettingsFile(file.readAll(), kSection);
 }
 
+bool isStored(const QString &key, const QString &value)
+{
+    QString problem;
+    const std::optional<SettingsFile> file = currentFile(problem);
+    return file && file->value(key) == value;
+}
+
 QString folderCannotBeCreated(const QString &folder)
 {
     // The nearest folder that is there says why.
@@ -214,20 +221,20 @@ void SettingsStore::writeSetting(const QString &key, const QString &value)
         s.unsaved.insert(key, value);
         return;
     }
+    // A value already stored as it is costs the file no rewrite: the window stores back every
+    // choice it has just read as it starts, and each rewrite is a write through to the disk.
+    if (isStored(key, value)) {
+        s.unsaved.remove(key);
+        return;
+    }
     // Two windows share the file: each change is made to the file as it is now, one at a time.
     QDir().mkpath(QFileInfo(s.path).absolutePath());
     QLockFile lock(s.path + QStringLiteral(".lock"));
     lock.tryLock(kLockWaitMs);
     QString problem;
     const std::optional<SettingsFile> file = currentFile(problem);
-    // A value already stored as it is costs the file no rewrite: the window stores back every
-    // choice it has just read as it starts, and each rewrite is a write through to the disk.
-    if (file && file->value(key) == value) {
-        s.unsaved.remove(key);
-        return;
-    }
     // A file that cannot be read is never written over: what it holds would be lost.
-    if (file) {
+    if (file && file->value(key) != value) {
         problem = save(file->withValue(key, value));
     }
     if (problem.isEmpty()) {
