@@ -61,6 +61,13 @@ FileListView::FileListView(QString programFolder, QWidget *parent)
     connect(model(), &QAbstractItemModel::layoutChanged, this, changed);
 }
 
+FileListView::~FileListView()
+{
+    // The tree's own destructor empties the model after this object's part is gone: its signals
+    // must not reach the counter any more.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 void FileListView::addListRow(const QString &path)
 {
     addListRows({path});

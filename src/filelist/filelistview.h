@@ -10,6 +10,7 @@ class FileListView final : public QTreeWidget {
 
 public:
     explicit FileListView(QString programFolder, QWidget *parent = nullptr);
+    ~FileListView() override;
 
     void addListRow(const QString &path);
     // Several rows at once, in order: one change of the list instead of one for each row.
