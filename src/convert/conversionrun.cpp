@@ -1,15 +1,13 @@
 #include "conversionrun.h"
 
-#include "converterarguments.h"
 #include "destination.h"
+#include "endmessage.h"
+#include "fileconversion.h"
 #include "outputoptions.h"
 #include "processrunner.h"
-#include "samplerchunks.h"
-#include "wavfile.h"
 #include "wavformat.h"
 
 #include "common/fileattributes.h"
-#include "common/heldfile.h"
 #include "common/pathhelpers.h"
 #include "common/temporaryresult.h"
 #include "filelist/filelistview.h"
@@ -25,41 +23,6 @@
 namespace {
 
 const QString kLocation = QStringLiteral("in Pellamor2021/08/31.Form1.PushButton2_Click ");
-constexpr int kFailuresListed = 20;
-
-// The converter's last words with the names as the user knows them: the destination rather than
-// the temporary file, and no "file:" marks.
-QString converterMessage(QString line, const QString &source, const QString &partial,
-                         const QString &destination)
-{
-    line.replace(QStringLiteral("file:") + partial, destination)
-        .replace(partial, destination)
-        .replace(QStringLiteral("file:") + source, source);
-    const QString ownName = source + QStringLiteral(": ");
-    if (line.startsWith(ownName)) {
-        line = line.mid(ownName.size());
-    }
-    return line;
-}
-
-QString failureReason(const ProcessOutcome &outcome, const QString &defect)
-{
-    if (!outcome.started) {
-        return QStringLiteral("the converter could not be started (%1)").arg(outcome.lastErrorLine);
-    }
-    if (outcome.crashed) {
-        return QStringLiteral("the converter stopped unexpectedly");
-    }
-    if (outcome.exitCode != 0) {
-        return outcome.lastErrorLine.isEmpty()
-                   ? QStringLiteral("the converter failed with exit code %1").arg(outcome.exitCode)
-                   : outcome.lastErrorLine;
-    }
-    // It said it succeeded: what is wrong is in its result, and its own words may say why.
-    return outcome.lastErrorLine.isEmpty()
-               ? defect
-               : defect + QStringLiteral(" (") + outcome.lastErrorLine + QLatin1Char(')');
-}
 
 // A result's place as the file system knows it, so that two spellings of one folder (a link to
 // it, "./" or "..") name one place, even before a file stands there.
@@ -202,70 +165,29 @@ void ConversionRun::convertRow(int index, const QString &converter)
         m_tidiedFolders.insert(folder);
         TemporaryResult::removeLeftovers(folder);
     }
-    const auto partial = std::make_shared<TemporaryResult>(folder);
-    if (!partial->isCreated()) {
-        recordFailure(source, QStringLiteral("the result could not be written in %1 (%2)")
-                                  .arg(folder, partial->error()));
-        return;
-    }
-    // Loops and markers, which the converter drops, are read from the file as it is before the
-    // converter reads it, and it is held open so that a file put in its place can be told.
-    HeldFile held(source);
-    const SamplerChunks chunks = held.isOpen() ? SamplerChunks::read(held.device())
-                                               : SamplerChunks::unreadable(held.error());
-
     // The window shows the new row while the converter starts up: the wait lets events through
     // from its first moment, so the repaint costs the run nothing.
-    ProcessOutcome outcome;
-    bool ran = false;
-    trap.step(148, [&] {
-        const QStringList arguments = converterArguments(
-            source, getWAVFormat(m_controls.options.formatEntry()), partial->path());
-        outcome = m_runner->runAndWait(converter, arguments, &m_controls.bar, m_controls.bar.text(),
-                                       m_controls.bar.value(), m_controls.list.rowCount());
-        ran = true;
-    });
+    const auto run = [&](const QStringList &arguments) {
+        std::optional<ProcessOutcome> outcome;
+        trap.step(148, [&] {
+            outcome =
+                m_runner->runAndWait(converter, arguments, &m_controls.bar, m_controls.bar.text(),
+                                     m_controls.bar.value(), m_controls.list.rowCount());
+        });
+        return outcome;
+    };
+    const QString failure = FileConversion::convert(
+        source, m_destination, getWAVFormat(m_controls.options.formatEntry()), run, m_saver);
     if (m_stopping) {
         return;
     }
-    // Only a whole result takes the destination's name; an older result stays until then.
-    if (!ran) {
-        recordFailure(source, QStringLiteral("the converter could not be run"));
+    if (!failure.isEmpty()) {
+        recordFailure(source, failure);
         return;
     }
-    if (!held.isUnchanged()) {
-        recordFailure(source, QStringLiteral("the source changed while it was converted"));
-        return;
-    }
-    const auto toUser = [&](const QString &line) {
-        return converterMessage(line, source, partial->path(), m_destination);
-    };
-    // What the converter says of its own output fails the file, whatever its exit code: it may
-    // say that it could not finish the file and still end well.
-    for (const QString &line : std::as_const(outcome.errorLines)) {
-        if (line.contains(partial->path())) {
-            recordFailure(source,
-                          QStringLiteral("the result could not be written (%1)").arg(toUser(line)));
-            return;
-        }
-    }
-    outcome.lastErrorLine = toUser(outcome.lastErrorLine);
-    QString defect = wavDefect(partial->path());
-    if (!outcome.started || outcome.exitCode != 0 || outcome.crashed || !defect.isEmpty()) {
-        recordFailure(source, failureReason(outcome, defect));
-        return;
-    }
-    const SamplerChunks::Added added = chunks.writeInto(partial->path());
-    defect = added.failure.isEmpty() ? wavDefect(partial->path()) : added.failure;
-    if (!defect.isEmpty()) {
-        recordFailure(source, defect);
-        return;
-    }
-    // Reaching the disk takes a moment: the next file's converter goes on meanwhile.
     if (const std::optional<QString> key = resultKey(m_destination)) {
         m_resultsOfRun.insert(*key, source);
     }
-    m_saver.save(partial, {source, m_destination, added.notes, QString()});
     takeSavedResults();
 }
 
@@ -319,32 +241,10 @@ void ConversionRun::recordFailure(const QString &source, const QString &reason)
 
 void ConversionRun::showDone(const QString &applicationTitle)
 {
-    if (m_failures.isEmpty() && m_notes.isEmpty()) {
-        m_dialogs.message(applicationTitle, QStringLiteral("Done."), Dialogs::Icon::None);
-        return;
+    const EndMessage message = EndMessage::of(m_failures, m_notes);
+    if (message.details.isEmpty()) {
+        m_dialogs.message(applicationTitle, message.text, Dialogs::Icon::None);
+    } else {
+        m_dialogs.messageWithDetails(applicationTitle, message.text, message.details);
     }
-    QStringList lines{QStringLiteral("Done.")};
-    const auto listed = [&lines](const QStringList &entries, const QString &one,
-                                 const QString &many) {
-        if (entries.isEmpty()) {
-            return;
-        }
-        lines << QString() << (entries.size() == 1 ? one : many.arg(entries.size()));
-        lines << entries.mid(0, kFailuresListed);
-        if (entries.size() > kFailuresListed) {
-            lines << QStringLiteral("... and %1 more (all of them are under Show Details).")
-                         .arg(entries.size() - kFailuresListed);
-        }
-    };
-    listed(m_failures, QStringLiteral("1 file was not converted:"),
-           QStringLiteral("%1 files were not converted:"));
-    listed(m_notes, QStringLiteral("Converted, with a note:"),
-           QStringLiteral("Converted, with %1 notes:"));
-    QStringList details = m_failures;
-    if (!m_failures.isEmpty() && !m_notes.isEmpty()) {
-        details << QString();
-    }
-    details << m_notes;
-    m_dialogs.messageWithDetails(applicationTitle, lines.join(QLatin1Char('\n')),
-                                 details.join(QLatin1Char('\n')));
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The message at the end of a run: "Done.", then the files that were not converted, each with
+// its reason, and the notes of those that were; the first 20 of each in the text, and all of
+// them in the details, which are empty when there is nothing to tell.
+struct EndMessage {
+    QString text;
+    QString details;
+
+    static EndMessage of(const QStringList &failures, const QStringList &notes);
+};

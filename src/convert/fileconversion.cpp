@@ -1,0 +1,97 @@
+#include "fileconversion.h"
+
+#include "converterarguments.h"
+#include "resultsaver.h"
+#include "samplerchunks.h"
+#include "wavfile.h"
+
+#include "common/heldfile.h"
+#include "common/pathhelpers.h"
+#include "common/temporaryresult.h"
+
+#include <memory>
+
+namespace {
+
+// The converter's last words with the names as the user knows them: the destination rather than
+// the temporary file, and no "file:" marks.
+QString converterMessage(QString line, const QString &source, const QString &partial,
+                         const QString &destination)
+{
+    line.replace(QStringLiteral("file:") + partial, destination)
+        .replace(partial, destination)
+        .replace(QStringLiteral("file:") + source, source);
+    const QString ownName = source + QStringLiteral(": ");
+    if (line.startsWith(ownName)) {
+        line = line.mid(ownName.size());
+    }
+    return line;
+}
+
+QString failureReason(const ProcessOutcome &outcome, const QString &defect)
+{
+    if (!outcome.started) {
+        return QStringLiteral("the converter could not be started (%1)").arg(outcome.lastErrorLine);
+    }
+    if (outcome.crashed) {
+        return QStringLiteral("the converter stopped unexpectedly");
+    }
+    if (outcome.exitCode != 0) {
+        return outcome.lastErrorLine.isEmpty()
+                   ? QStringLiteral("the converter failed with exit code %1").arg(outcome.exitCode)
+                   : outcome.lastErrorLine;
+    }
+    // It said it succeeded: what is wrong is in its result, and its own words may say why.
+    return outcome.lastErrorLine.isEmpty()
+               ? defect
+               : defect + QStringLiteral(" (") + outcome.lastErrorLine + QLatin1Char(')');
+}
+
+} // namespace
+
+QString FileConversion::convert(const QString &source, const QString &destination,
+                                const QString &codec, const Runner &run, ResultSaver &saver)
+{
+    const QString folder = folderPart(destination);
+    const auto partial = std::make_shared<TemporaryResult>(folder);
+    if (!partial->isCreated()) {
+        return QStringLiteral("the result could not be written in %1 (%2)")
+            .arg(folder, partial->error());
+    }
+    // Loops and markers, which the converter drops, are read from the file as it is before the
+    // converter reads it, and it is held open so that a file put in its place can be told.
+    HeldFile held(source);
+    const SamplerChunks chunks = held.isOpen() ? SamplerChunks::read(held.device())
+                                               : SamplerChunks::unreadable(held.error());
+    std::optional<ProcessOutcome> outcome = run(converterArguments(source, codec, partial->path()));
+    // Only a whole result takes the destination's name; an older result stays until then.
+    if (!outcome) {
+        return QStringLiteral("the converter could not be run");
+    }
+    if (!held.isUnchanged()) {
+        return QStringLiteral("the source changed while it was converted");
+    }
+    const auto toUser = [&](const QString &line) {
+        return converterMessage(line, source, partial->path(), destination);
+    };
+    // What the converter says of its own output fails the file, whatever its exit code: it may
+    // say that it could not finish the file and still end well.
+    for (const QString &line : std::as_const(outcome->errorLines)) {
+        if (line.contains(partial->path())) {
+            return QStringLiteral("the result could not be written (%1)").arg(toUser(line));
+        }
+    }
+    outcome->lastErrorLine = toUser(outcome->lastErrorLine);
+    QString defect = wavDefect(partial->path());
+    if (!outcome->started || outcome->exitCode != 0 || outcome->crashed || !defect.isEmpty()) {
+        return failureReason(*outcome, defect);
+    }
+    const SamplerChunks::Added added = chunks.writeInto(partial->path());
+    defect = added.failure.isEmpty() ? wavDefect(partial->path()) : added.failure;
+    if (!defect.isEmpty()) {
+        return defect;
+    }
+    // Reaching the disk takes a moment: the next file's converter goes on meanwhile.
+    saver.save(partial, {source, destination, added.notes, QString()});
+    return QString();
+}

@@ -1,0 +1,166 @@
+// One file's conversion without a window: the system's FFmpeg, with faults put into what it
+// leaves behind, and the result checked down to its samples.
+#include "aiff.h"
+#include "convert/fileconversion.h"
+#include "convert/resultsaver.h"
+#include "wav.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The converter's temporary result, named last in its arguments.
+QString outputOf(const QStringList &arguments)
+{
+    QString last = arguments.constLast();
+    return last.startsWith(QStringLiteral("file:")) ? last.mid(5) : last;
+}
+
+std::optional<ProcessOutcome> runFfmpeg(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), arguments);
+    if (!process.waitForFinished(60000)) {
+        return std::nullopt;
+    }
+    ProcessOutcome outcome;
+    outcome.exitCode = process.exitCode();
+    outcome.crashed = process.exitStatus() == QProcess::CrashExit;
+    outcome.errorLines =
+        QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    outcome.lastErrorLine = outcome.errorLines.isEmpty() ? QString() : outcome.errorLines.last();
+    return outcome;
+}
+
+// What goes wrong around the real converter, with what it was given.
+using Fault = std::function<std::optional<ProcessOutcome>(const QStringList &arguments,
+                                                          const QString &source)>;
+
+} // namespace
+
+class FileConversionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wholeResultTakesItsName();
+    void failedResultLeavesTheOlderOne_data();
+    void failedResultLeavesTheOlderOne();
+};
+
+void FileConversionTest::wholeResultTakesItsName()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("loop.aif"));
+    const QString destination = dir.filePath(QStringLiteral("out/loop.wav"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 300);
+    aiff.extraChunks = Aiff::markerChunk({{1, 100, "Start"}});
+    aiff.write(source);
+
+    ResultSaver saver;
+    QCOMPARE(
+        FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), runFfmpeg, saver),
+        QString());
+    saver.waitForAll();
+    const QList<ResultSaver::Saved> saved = saver.takeSaved();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().problem, QString());
+    QCOMPARE(saved.first().notes, QStringList());
+
+    const Wav wav = Wav::read(destination);
+    QVERIFY(wav.valid);
+    QCOMPARE(wav.formatTag, Wav::kPcm);
+    QCOMPARE(wav.channels, 2);
+    QCOMPARE(wav.sampleRate, 44100);
+    QCOMPARE(wav.bitsPerSample, 16);
+    QCOMPARE(wav.samples, aiff.samples);
+    QVERIFY(contents(destination).contains("cue "));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(),
+             1);
+}
+
+void FileConversionTest::failedResultLeavesTheOlderOne_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("output error, exit 0")
+        << Fault([](const QStringList &arguments, const QString &) {
+               std::optional<ProcessOutcome> outcome = runFfmpeg(arguments);
+               outcome->errorLines << QStringLiteral("Error writing trailer of file:%1: "
+                                                     "Input/output error")
+                                          .arg(outputOf(arguments));
+               return outcome;
+           })
+        << QStringLiteral("the result could not be written (Error writing trailer of %1: "
+                          "Input/output error)");
+    QTest::newRow("RIFF size never written")
+        << Fault([](const QStringList &arguments, const QString &) {
+               std::optional<ProcessOutcome> outcome = runFfmpeg(arguments);
+               QFile result(outputOf(arguments));
+               result.open(QIODevice::ReadWrite);
+               result.seek(4);
+               result.write(QByteArray(4, char(0xFF)));
+               return outcome;
+           })
+        << QStringLiteral("the converter did not finish its result (its sizes do not match its "
+                          "length)");
+    QTest::newRow("converter not run") << Fault([](const QStringList &, const QString &) {
+        return std::optional<ProcessOutcome>();
+    }) << QStringLiteral("the converter could not be run");
+    QTest::newRow("source replaced")
+        << Fault([](const QStringList &arguments, const QString &source) {
+               std::optional<ProcessOutcome> outcome = runFfmpeg(arguments);
+               Aiff other = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 300);
+               other.extraChunks = Aiff::markerChunk({{7, 5, "Other"}});
+               other.write(source + QStringLiteral(".new"));
+               QFile::remove(source);
+               QFile::rename(source + QStringLiteral(".new"), source);
+               return outcome;
+           })
+        << QStringLiteral("the source changed while it was converted");
+}
+
+void FileConversionTest::failedResultLeavesTheOlderOne()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("loop.aif"));
+    const QString destination = dir.filePath(QStringLiteral("out/loop.wav"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 200).write(source);
+    {
+        QFile older(destination);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("the older result");
+    }
+
+    ResultSaver saver;
+    const FileConversion::Runner run = [&](const QStringList &arguments) {
+        return fault(arguments, source);
+    };
+    QCOMPARE(FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), run, saver),
+             reason.contains(QStringLiteral("%1")) ? reason.arg(destination) : reason);
+    saver.waitForAll();
+    QVERIFY(saver.takeSaved().isEmpty());
+    QCOMPARE(contents(destination), QByteArray("the older result"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("loop.wav")});
+}
+
+QTEST_GUILESS_MAIN(FileConversionTest)
+#include "tst_fileconversion.moc"
