@@ -591,16 +591,20 @@ void AddFolderTest::listingFailureReported()
 
 void AddFolderTest::folderThatFailsToOpenIsReported_data()
 {
+    QTest::addColumn<bool>("opened");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("description");
-    QTest::newRow("no descriptor left") << EMFILE << "Too many open files";
-    QTest::newRow("a failing disk") << EIO << "Input/output error";
+    QTest::newRow("no descriptor left") << false << EMFILE << "Too many open files";
+    QTest::newRow("a failing disk") << false << EIO << "Input/output error";
+    QTest::newRow("a failing disk, once opened") << true << EIO << "Input/output error";
 }
 
-// A folder that cannot be opened for another reason than its absence or a refusal is no folder
-// without files: its failure is reported where listings fail, and the rest of the tree is added.
+// A folder that cannot be opened or read for another reason than its absence or a refusal is no
+// folder without files: its failure is reported where listings fail, and the rest of the tree is
+// added.
 void AddFolderTest::folderThatFailsToOpenIsReported()
 {
+    QFETCH(bool, opened);
     QFETCH(int, error);
     QFETCH(QString, description);
     QTemporaryDir base;
@@ -610,8 +614,15 @@ void AddFolderTest::folderThatFailsToOpenIsReported()
     makeFile(folder + "/failing/lost.aif");
     makeFolder(folder + "/good");
     makeFile(folder + "/good/kept.aif");
-    OpenSeam::failFolder("failing", error);
-    const auto restore = qScopeGuard([] { OpenSeam::failFolder(QByteArray(), 0); });
+    if (opened) {
+        OpenSeam::failListing("failing", error);
+    } else {
+        OpenSeam::failFolder("failing", error);
+    }
+    const auto restore = qScopeGuard([] {
+        OpenSeam::failFolder(QByteArray(), 0);
+        OpenSeam::failListing(QByteArray(), 0);
+    });
 
     StartedForm started;
     started.dialogs.inputAnswers << QStringLiteral("aif");

@@ -21,6 +21,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -328,6 +329,10 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted_data()
         << Aiff::markerChunk({{1, 100, "One"}, {1, 800, "Other"}, {3, 900, "Rel"}}) +
                instrument({1, 1, 3}, {0, 0, 0})
         << "the marker \"One\" shares its number 1 with another" << 0 << 1;
+    QTest::newRow("marker number 0")
+        << Aiff::markerChunk({{0, 100, "Zero"}, {2, 800, "Two"}, {3, 900, "Rel"}}) +
+               instrument({1, 2, 3}, {0, 0, 0})
+        << "the marker \"Zero\" has no valid number" << 1 << 2;
     QTest::newRow("unknown loop kind")
         << Aiff::markerChunk(kMarkers) + instrument({5, 1, 2}, {1, 2, 3})
         << "the sustain loop has an unknown kind (5)" << 1 << 4;
@@ -396,6 +401,13 @@ void SamplerChunksTest::instrumentsPlayAsMeant_data()
         "the detune was left out");
     row("gain -6, a key range", {48, 0, 36, 59, 1, 127, -6, 1, 2}, 48, 0);
     row("gain +3, a velocity range", {72, 5, 0, 127, 64, 100, 3, 0, 1}, 72, 5);
+    row("gain +200", {60, 0, 0, 127, 1, 127, 200, 1, 0}, 60, 0,
+        "the gain of 200 dB is more than a WAV instrument holds, so it was kept as 64 dB");
+    row("gain -100", {60, 0, 0, 127, 1, 127, -100, 0, 1}, 60, 0,
+        "the gain of -100 dB is more than a WAV instrument holds, so it was kept as -64 dB");
+    row("base note below the lowest", {-5, -10, 0, 127, 1, 127, 0, 1, 0}, 0, 0,
+        "the base note -5 detuned by -10 cents lies outside the notes a WAV sampler knows, so "
+        "the detune was left out");
 }
 
 // Each instrument read back by libsndfile and by the test's own reader: the note and tuning,
@@ -438,9 +450,12 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
 
     const WavChunks chunks = readChunks(out.wavPath);
     QCOMPARE(le32At(chunks.riffSize, 0), quint32(QFileInfo(out.wavPath).size() - 8));
+    // A WAV instrument holds MIDI notes and a gain of -64 to 64 dB: what lies beyond is kept at
+    // the nearest end, never wrapped around to a value of the other sign.
     QByteArray instrumentBytes;
-    for (const int value : {given.baseNote, given.detune, given.gain, given.lowNote, given.highNote,
-                            given.lowVelocity, given.highVelocity}) {
+    for (const int value :
+         {std::clamp(given.baseNote, 0, 127), given.detune, std::clamp(given.gain, -64, 64),
+          given.lowNote, given.highNote, given.lowVelocity, given.highVelocity}) {
         instrumentBytes.append(char(value));
     }
     QCOMPARE(chunks.instrument, instrumentBytes);

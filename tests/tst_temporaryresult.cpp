@@ -2,15 +2,18 @@
 // takes the name, and the name reaches the disk after; a flush that fails is told; and it goes
 // when it is not put in place, wherever its folder now lies.
 #include "common/temporaryresult.h"
+#include "openseam.h"
 #include "syncseam.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -54,6 +57,9 @@ private slots:
     void failedFlushIsTold_data();
     void failedFlushIsTold();
     void goesFromAMovedFolder();
+    void anotherFileUnderItsNameIsLeftAlone();
+    void plantedLinkNeverFollowed();
+    void leftoversOnlyByTheirWholeName();
 };
 
 void TemporaryResultTest::flushedBeforeAndAfterTheRename_data()
@@ -146,6 +152,83 @@ void TemporaryResultTest::goesFromAMovedFolder()
         QCOMPARE(unfinished(moved).size(), 1);
     }
     QCOMPARE(unfinished(moved), QStringList());
+}
+
+// Someone renames a file of their own onto the temporary name while the converter writes: it is
+// neither put in place of the destination nor removed.
+void TemporaryResultTest::anotherFileUnderItsNameIsLeftAlone()
+{
+    QTemporaryDir folder;
+    const QString destination = folder.filePath(QStringLiteral("take.wav"));
+    const QString theirs = folder.filePath(QStringLiteral("theirs"));
+    QString name;
+    {
+        TemporaryResult result(folder.path());
+        name = result.path();
+        writeResult(result, "the new result");
+        {
+            QFile file(theirs);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("their own file");
+        }
+        QVERIFY(::rename(QFile::encodeName(theirs).constData(),
+                         QFile::encodeName(name).constData()) == 0);
+        QCOMPARE(result.moveTo(destination).problem,
+                 QStringLiteral("the unfinished result was replaced by another file"));
+    }
+    QVERIFY(!QFileInfo::exists(destination));
+    QCOMPARE(contents(name), QByteArray("their own file"));
+}
+
+// On a file system without unnamed files (many USB sticks and network shares), a link planted
+// under the name the file is about to get: the file is made under another name, and what the link
+// points to is never opened for writing.
+void TemporaryResultTest::plantedLinkNeverFollowed()
+{
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString precious = elsewhere.filePath(QStringLiteral("precious"));
+    {
+        QFile file(precious);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    OpenSeam::refuseUnnamedFiles(true);
+    OpenSeam::plantLink(".corvane-", precious);
+    const auto restore = qScopeGuard([] {
+        OpenSeam::refuseUnnamedFiles(false);
+        OpenSeam::plantLink(QByteArray(), QString());
+    });
+    {
+        TemporaryResult result(folder.path());
+        QVERIFY(result.isCreated());
+        QVERIFY(!QFileInfo(result.path()).isSymLink());
+        writeResult(result, "the new result");
+        QCOMPARE(result.moveTo(folder.filePath(QStringLiteral("take.wav"))).problem, QString());
+    }
+    QCOMPARE(contents(precious), QByteArray("precious"));
+    QCOMPARE(contents(folder.filePath(QStringLiteral("take.wav"))), QByteArray("the new result"));
+}
+
+// Only this program's own names, whole, are taken for what a killed run left: a user's file that
+// merely holds such a name is kept.
+void TemporaryResultTest::leftoversOnlyByTheirWholeName()
+{
+    QTemporaryDir folder;
+    const QStringList kept{"mix.corvane-abcd1234.part", ".corvane-abcd1234.part.bak",
+                           ".corvane-abcd123.part", ".corvane-ABCD1234.part",
+                           "corvane-abcd1234.part"};
+    for (const QString &name : kept + QStringList{".corvane-abcd1234.part"}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a file");
+    }
+    TemporaryResult::removeLeftovers(folder.path());
+    QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = kept;
+    left.sort();
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 QTEST_APPLESS_MAIN(TemporaryResultTest)

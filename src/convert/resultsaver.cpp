@@ -2,16 +2,7 @@
 
 #include "common/temporaryresult.h"
 
-#include <QMutexLocker>
-
 #include <utility>
-
-ResultSaver::ResultSaver()
-{
-    // One thread: results reach their names in the order of the rows.
-    m_pool.setMaxThreadCount(1);
-    m_pool.setExpiryTimeout(-1);
-}
 
 ResultSaver::~ResultSaver()
 {
@@ -20,7 +11,7 @@ ResultSaver::~ResultSaver()
 
 void ResultSaver::save(std::shared_ptr<TemporaryResult> result, const Saved &saved)
 {
-    m_pool.start([this, result = std::move(result), saved]() mutable {
+    m_worker.post([this, result = std::move(result), saved]() mutable {
         Saved outcome = saved;
         const TemporaryResult::Moved moved = result->moveTo(outcome.destination);
         outcome.problem = moved.problem;
@@ -31,18 +22,18 @@ void ResultSaver::save(std::shared_ptr<TemporaryResult> result, const Saved &sav
         }
         // The unfinished file is let go here, on this thread, when it could not be put in place.
         result.reset();
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         m_saved << outcome;
     });
 }
 
 QList<ResultSaver::Saved> ResultSaver::takeSaved()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return std::exchange(m_saved, {});
 }
 
 void ResultSaver::waitForAll()
 {
-    m_pool.waitForDone();
+    m_worker.waitForAll();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "common/serialworker.h"
+
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <memory>
+#include <mutex>
 
 class TemporaryResult;
 
@@ -23,7 +24,6 @@ public:
         QString problem; // "" when the result is in place
     };
 
-    ResultSaver();
     // Results handed over are put in place before it goes.
     ~ResultSaver();
 
@@ -34,7 +34,8 @@ public:
     void waitForAll();
 
 private:
-    QThreadPool m_pool;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QList<Saved> m_saved;
+    // Last, so that it ends first, while what its tasks use is still there.
+    SerialWorker m_worker;
 };

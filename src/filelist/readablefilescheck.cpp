@@ -20,13 +20,12 @@ constexpr int kWaitMs = 2;
 ReadableFilesCheck::ReadableFilesCheck()
     : m_places(kWaitingBatches)
 {
-    m_pool.setMaxThreadCount(1);
 }
 
 ReadableFilesCheck::~ReadableFilesCheck()
 {
     m_stopping = true;
-    m_pool.waitForDone();
+    m_worker.waitForAll();
     for (const Folder &folder : m_gathered) {
         ::close(folder.fd);
     }
@@ -74,7 +73,7 @@ void ReadableFilesCheck::handOver(const std::function<bool()> &goOn)
             return;
         }
     }
-    m_pool.start([this, batch] {
+    m_worker.post([this, batch] {
         for (const Folder &folder : batch) {
             folder.readable->set_value(
                 readableFiles(folder.fd, folder.names, [this] { return !m_stopping; }));

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "common/serialworker.h"
+
 #include <QSemaphore>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -37,9 +38,10 @@ private:
     // Hands the folders gathered so far to the thread.
     void handOver(const std::function<bool()> &goOn);
 
-    QThreadPool m_pool;
     QSemaphore m_places;
     std::atomic<bool> m_stopping = false;
     std::vector<Folder> m_gathered;
     qsizetype m_gatheredNames = 0;
+    // Last, so that it ends first, while what its tasks use is still there.
+    SerialWorker m_worker;
 };

@@ -1,34 +1,54 @@
 #include "openseam.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <cerrno>
 #include <cstdarg>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 QMutex g_mutex;
 QByteArray g_name;
 int g_error = 0;
+QByteArray g_listingName;
+int g_listingError = 0;
+bool g_refuseUnnamed = false;
+QByteArray g_plantPrefix;
+QByteArray g_plantTarget;
 
-bool fails(const char *path, int flags)
+QByteArray lastPart(QByteArray whole)
 {
-    if (!(flags & O_DIRECTORY) || (flags & O_TMPFILE) == O_TMPFILE) {
-        return false;
-    }
-    QMutexLocker lock(&g_mutex);
-    if (g_name.isEmpty()) {
-        return false;
-    }
-    QByteArray whole(path);
     while (whole.endsWith('/')) {
         whole.chop(1);
     }
-    return whole.mid(whole.lastIndexOf('/') + 1) == g_name;
+    return whole.mid(whole.lastIndexOf('/') + 1);
+}
+
+bool isUnnamed(int flags)
+{
+    return (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+// The error an open fails with here, or 0 to let it through; plants the link it was asked to.
+int failure(int folder, const char *path, int flags)
+{
+    QMutexLocker lock(&g_mutex);
+    if (isUnnamed(flags)) {
+        return g_refuseUnnamed ? EOPNOTSUPP : 0;
+    }
+    if ((flags & O_CREAT) && !g_plantPrefix.isEmpty() && lastPart(path).startsWith(g_plantPrefix)) {
+        ::symlinkat(g_plantTarget.constData(), folder, path);
+        g_plantPrefix.clear();
+        return 0;
+    }
+    return (flags & O_DIRECTORY) && !g_name.isEmpty() && lastPart(path) == g_name ? g_error : 0;
 }
 
 mode_t modeOf(int flags, va_list arguments)
@@ -47,8 +67,8 @@ mode_t modeOf(int flags, va_list arguments)
         va_start(arguments, flags);                                                                \
         const mode_t mode = modeOf(flags, arguments);                                              \
         va_end(arguments);                                                                         \
-        if (fails(path, flags)) {                                                                  \
-            errno = g_error;                                                                       \
+        if (const int error = failure(AT_FDCWD, path, flags)) {                                    \
+            errno = error;                                                                         \
             return -1;                                                                             \
         }                                                                                          \
         static const auto real =                                                                   \
@@ -62,8 +82,8 @@ mode_t modeOf(int flags, va_list arguments)
         va_start(arguments, flags);                                                                \
         const mode_t mode = modeOf(flags, arguments);                                              \
         va_end(arguments);                                                                         \
-        if (fails(path, flags)) {                                                                  \
-            errno = g_error;                                                                       \
+        if (const int error = failure(folder, path, flags)) {                                      \
+            errno = error;                                                                         \
             return -1;                                                                             \
         }                                                                                          \
         static const auto real =                                                                   \
@@ -76,6 +96,25 @@ CORVANE_OPEN_SEAM(open64)
 CORVANE_OPENAT_SEAM(openat)
 CORVANE_OPENAT_SEAM(openat64)
 
+extern "C" ssize_t getdents64(int folder, void *buffer, size_t size)
+{
+    {
+        QMutexLocker lock(&g_mutex);
+        if (!g_listingName.isEmpty()) {
+            char target[4096];
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
+            const ssize_t length = ::readlink(self.constData(), target, sizeof target);
+            if (length > 0 && lastPart(QByteArray(target, length)) == g_listingName) {
+                errno = g_listingError;
+                return -1;
+            }
+        }
+    }
+    static const auto real =
+        reinterpret_cast<ssize_t (*)(int, void *, size_t)>(dlsym(RTLD_NEXT, "getdents64"));
+    return real(folder, buffer, size);
+}
+
 namespace OpenSeam {
 
 void failFolder(const QByteArray &name, int error)
@@ -83,6 +122,26 @@ void failFolder(const QByteArray &name, int error)
     QMutexLocker lock(&g_mutex);
     g_name = name;
     g_error = error;
+}
+
+void failListing(const QByteArray &name, int error)
+{
+    QMutexLocker lock(&g_mutex);
+    g_listingName = name;
+    g_listingError = error;
+}
+
+void refuseUnnamedFiles(bool refuse)
+{
+    QMutexLocker lock(&g_mutex);
+    g_refuseUnnamed = refuse;
+}
+
+void plantLink(const QByteArray &prefix, const QString &target)
+{
+    QMutexLocker lock(&g_mutex);
+    g_plantPrefix = prefix;
+    g_plantTarget = QFile::encodeName(target);
 }
 
 } // namespace OpenSeam
