@@ -130,6 +130,7 @@ private slots:
     void wavSourceIsNeverOverwritten();
     void destinationInTheWay_data();
     void destinationInTheWay();
+    void fullDiskIsNamed_data();
     void fullDiskIsNamed();
     void folderRemovedMidRunIsNamed();
 };
@@ -463,19 +464,42 @@ void ConversionTest::destinationInTheWay()
     QVERIFY(QFileInfo(out + QLatin1Char('/') + folderName + QStringLiteral("/inside")).isDir());
 }
 
+void ConversionTest::fullDiskIsNamed_data()
+{
+    QTest::addColumn<bool>("smallFileSystem");
+    QTest::newRow("a small file system") << true;
+    // Where none can be mounted (it needs root and a mount namespace) the same fault is still
+    // reached, by a seam in the converter that fails its writes as a full disk does.
+    QTest::newRow("a converter whose writes find no room") << false;
+}
+
 void ConversionTest::fullDiskIsNamed()
 {
+    QFETCH(bool, smallFileSystem);
     Converter converter;
     const QString small = converter.path(QStringLiteral("small"));
     QDir().mkpath(small);
-    QProcess mount;
-    mount.start(QStringLiteral("mount"),
-                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=64k"), QStringLiteral("tmpfs"), small});
-    if (!mount.waitForFinished() || mount.exitCode() != 0) {
-        QSKIP("a small file system cannot be mounted here (needs root and a mount namespace)");
+    constexpr int kRoom = 64 * 1024;
+    if (smallFileSystem) {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=%1").arg(kRoom), QStringLiteral("tmpfs"), small});
+        if (!mount.waitForFinished() || mount.exitCode() != 0) {
+            QSKIP("a small file system cannot be mounted here (needs root and a mount "
+                  "namespace); the full disk is tested through the seam in the converter");
+        }
+    } else {
+        qputenv("LD_PRELOAD", CORVANE_FULL_DISK_SEAM);
+        qputenv("CORVANE_TEST_DISK_ROOM", QByteArray::number(kRoom));
     }
-    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {small}); });
+    const auto restore = qScopeGuard([&] {
+        if (smallFileSystem) {
+            QProcess::execute(QStringLiteral("umount"), {small});
+        }
+        qunsetenv("LD_PRELOAD");
+        qunsetenv("CORVANE_TEST_DISK_ROOM");
+    });
     const QString keep = small + QStringLiteral("/x.wav");
     {
         QFile older(keep);

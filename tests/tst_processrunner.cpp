@@ -9,8 +9,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@ private slots:
     void quickProcessKeepsBarAndReturnsExitCode();
     void startFailure();
     void childOfAnEndedParentEndsAtOnce();
+    void childIsKilledWithItsParent();
 };
 
 void ProcessRunnerTest::waitingBar_data()
@@ -223,6 +226,25 @@ void ProcessRunnerTest::childOfAnEndedParentEndsAtOnce()
     QCOMPARE(::waitpid(middle, &status, 0), middle);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 1);
+}
+
+// However Corvane ends, even killed outright, the converter is killed with it: the child asks for
+// that before its program starts.
+void ProcessRunnerTest::childIsKilledWithItsParent()
+{
+    ChildProcessWatch watch;
+    const std::function<void()> setup = watch.childSetup();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        setup();
+        int signal = 0;
+        ::prctl(PR_GET_PDEATHSIG, &signal);
+        ::_exit(signal);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), SIGKILL);
 }
 
 QTEST_MAIN(ProcessRunnerTest)
