@@ -5,6 +5,7 @@
 # "thread", only that one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 scripts/install-deps.sh
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(address thread)
@@ -18,7 +19,7 @@ for kind in "${kinds[@]}"; do
     # call themselves is left to them (tsan.supp). Tests fork children that go on to run code
     # before they exec, which is theirs to do.
     (cd "$build" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp" \
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/scripts/tsan.supp" \
         xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         ctest --output-on-failure --timeout 900 -j"$(nproc)" "${labels[@]}")
 done

@@ -306,7 +306,7 @@ void FileListTest::addFilesTooMany()
 {
     StartedForm started;
     started.dialogs.openFileAnswers.enqueue([]() -> QString {
-        throw Failure(QStringLiteral("too small"), Dialogs::OpenFileRequest::kBufferTooSmall);
+        throw Failure(QStringLiteral("too small"), FailureNumber::BufferTooSmall);
     });
     QTest::mouseClick(started.find<QPushButton>("PushButton1"), Qt::LeftButton);
 

@@ -200,8 +200,8 @@ void ProcessRunnerTest::startFailure()
     const ProcessOutcome outcome = runner.runAndWait(QStringLiteral("/nonexistent/converter"), {},
                                                      &bar, QStringLiteral("caption"), 10, 1);
     QVERIFY(!outcome.started);
-    QVERIFY(outcome.exitCode < 0);
-    QCOMPARE(outcome.exitCode, ProcessRunner::kStartFailureBase + ProcessRunner::kFileNotFound);
+    // The start failures' base, -2147221504, plus "File not found", 53.
+    QCOMPARE(outcome.exitCode, -2147221451);
     QCOMPARE(bar.text(), QStringLiteral("before"));
 }
 

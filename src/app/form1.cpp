@@ -42,7 +42,7 @@
 
 namespace {
 
-const QString kLoadLocation = QStringLiteral("in Pellamor2021/08/31.Form1.Form_Load ");
+const QString kLoadLocation = formHandlerLocation(QStringLiteral("Form_Load"));
 constexpr int kClientWidth = 8040;
 constexpr int kClientHeight = 7530;
 constexpr int kColumnWidth = 7000;
@@ -182,7 +182,7 @@ void Form1::Form_Load()
 
 void Form1::PushButton4_Click()
 {
-    ErrorTrap trap(m_dialogs, QStringLiteral("in Pellamor2021/08/31.Form1.PushButton4_Click "));
+    ErrorTrap trap(m_dialogs, formHandlerLocation(QStringLiteral("PushButton4_Click")));
     if (trap.test(100, [&] { return !PointerStates::isBusy(*this); })) {
         trap.step(102, [&] { m_listView1->clear(); });
     }
@@ -321,7 +321,8 @@ void Form1::applyAppearance()
     }
     QFile skin(skinFile);
     if (!skin.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        throw Failure(QStringLiteral("Path/File access error: %1").arg(skinFile), 75);
+        throw Failure(QStringLiteral("Path/File access error: %1").arg(skinFile),
+                      FailureNumber::PathAccessError);
     }
     setStyleSheet(skinForScheme(QString::fromUtf8(skin.readAll()), QApplication::palette()));
 }

@@ -103,7 +103,7 @@ QString QtDialogs::openFiles(const OpenFileRequest &request)
     const QString buffer = selectionBuffer(dialog.selectedFiles());
     if (buffer.size() + 2 > OpenFileRequest::kBufferSize) {
         throw Failure(QStringLiteral("The buffer for the file names is too small."),
-                      OpenFileRequest::kBufferTooSmall);
+                      FailureNumber::BufferTooSmall);
     }
     return buffer;
 }

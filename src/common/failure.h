@@ -23,10 +23,19 @@ private:
     int m_number;
 };
 
-// The numbers of the failures that folder listings raise: a missing folder and a refused one are
-// passed over quietly by the walk, so these numbers decide what the user is told.
+// Every failure number that a trap reports, in one table. The error report does not show them,
+// but code tells failures apart by them: the folder walk passes over a missing folder and a
+// refused one quietly, and adding files tells a selection too long for its buffer from any other
+// failure of the dialog.
 namespace FailureNumber {
+constexpr int Overflow = 6;
+constexpr int TypeMismatch = 13;
+constexpr int FileNotFound = 53;
 constexpr int PermissionDenied = 70;
 constexpr int PathAccessError = 75;
 constexpr int PathNotFound = 76;
+constexpr int InvalidPropertyValue = 380;
+constexpr int InvalidPicture = 481;
+constexpr int BufferTooSmall = 20476;
+constexpr int IndexOutOfBounds = 35600;
 } // namespace FailureNumber

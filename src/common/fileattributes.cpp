@@ -16,7 +16,7 @@ int fileAttributes(const QString &path)
     const QByteArray name = QFile::encodeName(cleaned);
     struct stat link {};
     if (path.isEmpty() || ::lstat(name.constData(), &link) != 0) {
-        throw Failure(QStringLiteral("File not found"), 53);
+        throw Failure(QStringLiteral("File not found"), FailureNumber::FileNotFound);
     }
     struct stat target {};
     const bool reachable = ::stat(name.constData(), &target) == 0;

@@ -20,7 +20,7 @@ constexpr int kLargestPosition = 32767;
 int checkedPosition(int position)
 {
     if (position > kLargestPosition) {
-        throw Failure(QStringLiteral("Overflow"), 6);
+        throw Failure(QStringLiteral("Overflow"), FailureNumber::Overflow);
     }
     return position;
 }

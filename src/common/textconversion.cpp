@@ -11,7 +11,6 @@
 namespace {
 
 const QString kTypeMismatch = QStringLiteral("Type mismatch");
-constexpr int kTypeMismatchNumber = 13;
 
 std::optional<double> decimalNumber(const QString &text)
 {
@@ -29,13 +28,13 @@ qint16 textToInt16(const QString &text)
 {
     const std::optional<double> number = decimalNumber(text);
     if (!number) {
-        throw Failure(kTypeMismatch, kTypeMismatchNumber);
+        throw Failure(kTypeMismatch, FailureNumber::TypeMismatch);
     }
     // Halves go to the even neighbour: a stored "2.5" picks entry 2 and "3.5" entry 4.
     const double rounded = std::nearbyint(*number);
     if (rounded < std::numeric_limits<qint16>::min() ||
         rounded > std::numeric_limits<qint16>::max()) {
-        throw Failure(QStringLiteral("Overflow"), 6);
+        throw Failure(QStringLiteral("Overflow"), FailureNumber::Overflow);
     }
     return static_cast<qint16>(rounded);
 }
@@ -51,7 +50,7 @@ bool textToTruth(const QString &text)
     }
     const std::optional<double> number = decimalNumber(word);
     if (!number) {
-        throw Failure(kTypeMismatch, kTypeMismatchNumber);
+        throw Failure(kTypeMismatch, FailureNumber::TypeMismatch);
     }
     return *number != 0.0;
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kLocation = QStringLiteral("in Pellamor2021/08/31.Form1.PushButton2_Click ");
+const QString kLocation = formHandlerLocation(QStringLiteral("PushButton2_Click"));
 
 // A result's place as the file system knows it, so that two spellings of one folder (a link to
 // it, "./" or "..") name one place, even before a file stands there.

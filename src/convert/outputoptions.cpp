@@ -48,7 +48,8 @@ void OutputOptions::addFormatEntry(const QString &entry)
 void OutputOptions::selectFormat(int index)
 {
     if (index < -1 || index >= m_controls.combo1->count()) {
-        throw Failure(QStringLiteral("Invalid property value"), 380);
+        throw Failure(QStringLiteral("Invalid property value"),
+                      FailureNumber::InvalidPropertyValue);
     }
     {
         const QSignalBlocker blocker(m_controls.combo1);
@@ -133,7 +134,7 @@ void OutputOptions::Combo1_Click()
 
 void OutputOptions::PushButton7_Click()
 {
-    ErrorTrap trap(m_dialogs, QStringLiteral("in Pellamor2021/08/31.Form1.PushButton7_Click "));
+    ErrorTrap trap(m_dialogs, formHandlerLocation(QStringLiteral("PushButton7_Click")));
     QString folder;
     trap.step(100, [&] {
         m_browseFolder = SettingsStore::readSetting(SettingKey::LastFolderDot, QString());

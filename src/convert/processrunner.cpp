@@ -3,6 +3,7 @@
 #include "waitingbar.h"
 
 #include "common/childprocess.h"
+#include "common/failure.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -48,7 +49,7 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     process.setChildProcessModifier(m_watch->childSetup());
     process.start(program, arguments);
     if (!process.waitForStarted()) {
-        return {kStartFailureBase + kFileNotFound,
+        return {kStartFailureBase + FailureNumber::FileNotFound,
                 false,
                 false,
                 process.errorString(),

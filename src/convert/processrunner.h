@@ -32,7 +32,6 @@ class ProcessRunner final : public QObject {
 public:
     // The result of a process that could not be started: this base plus the error number.
     static constexpr int kStartFailureBase = -2147221504;
-    static constexpr int kFileNotFound = 53;
 
     explicit ProcessRunner(std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100),
                            QObject *parent = nullptr);

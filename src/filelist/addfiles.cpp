@@ -15,7 +15,7 @@ AddFiles::AddFiles(FileListView &list, Dialogs &dialogs)
 
 void AddFiles::PushButton1_Click(const QString &applicationTitle)
 {
-    ErrorTrap trap(m_dialogs, QStringLiteral("in Pellamor2021/08/31.Form1.PushButton1_Click "));
+    ErrorTrap trap(m_dialogs, formHandlerLocation(QStringLiteral("PushButton1_Click")));
     QString buffer;
     bool tooManyFiles = false;
     trap.step(100, [&] {
@@ -25,7 +25,7 @@ void AddFiles::PushButton1_Click(const QString &applicationTitle)
         try {
             buffer = m_dialogs.openFiles(request);
         } catch (const Failure &failure) {
-            if (failure.number() != Dialogs::OpenFileRequest::kBufferTooSmall) {
+            if (failure.number() != FailureNumber::BufferTooSmall) {
                 throw;
             }
             tooManyFiles = true;

@@ -17,7 +17,7 @@ AddFolder::AddFolder(FolderTree &tree, Dialogs &dialogs, PointerStates &pointer)
 
 void AddFolder::PushButton3_Click(const QString &applicationTitle)
 {
-    ErrorTrap trap(m_dialogs, QStringLiteral("in Pellamor2021/08/31.Form1.PushButton3_Click "));
+    ErrorTrap trap(m_dialogs, formHandlerLocation(QStringLiteral("PushButton3_Click")));
     QString answer;
     trap.step(100, [&] {
         const QString preset =

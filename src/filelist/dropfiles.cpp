@@ -15,7 +15,7 @@ DropFiles::DropFiles(FileListView &list, FolderTree &tree, Dialogs &dialogs)
 
 void DropFiles::ListView1_OLEDragDrop(const QStringList &paths)
 {
-    ErrorTrap trap(m_dialogs, QStringLiteral("in Pellamor2021/08/31.Form1.ListView1_OLEDragDrop "));
+    ErrorTrap trap(m_dialogs, formHandlerLocation(QStringLiteral("ListView1_OLEDragDrop")));
     for (const QString &path : paths) {
         if (folderExists(path)) {
             m_tree.addFolderTree(path, QStringLiteral("*.*"), trap);

@@ -116,7 +116,7 @@ QString FileListView::rowText(int index) const
 {
     const QTreeWidgetItem *row = topLevelItem(index - 1);
     if (!row) {
-        throw Failure(QStringLiteral("Index out of bounds"), 35600);
+        throw Failure(QStringLiteral("Index out of bounds"), FailureNumber::IndexOutOfBounds);
     }
     return row->text(0);
 }

@@ -57,7 +57,7 @@ void SampleFiles::recordSampleFiles()
 
 void SampleFiles::PushButton5_Click(const QString &applicationTitle)
 {
-    ErrorTrap trap(m_dialogs, QStringLiteral("in Pellamor2021/08/31.Form1.PushButton5_Click "));
+    ErrorTrap trap(m_dialogs, formHandlerLocation(QStringLiteral("PushButton5_Click")));
     trap.step(100, [&] { addSampleFiles(applicationTitle); });
 }
 

@@ -14,7 +14,7 @@ template <typename Shift>
 QByteArray walk(const QByteArray &bytes, const QByteArray &key, Shift shift)
 {
     if (bytes.size() > kLongestText) {
-        throw Failure(QStringLiteral("Overflow"), 6);
+        throw Failure(QStringLiteral("Overflow"), FailureNumber::Overflow);
     }
     QByteArray result;
     result.reserve(bytes.size());

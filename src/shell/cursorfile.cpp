@@ -32,13 +32,13 @@ QCursor loadCursorFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(QStringLiteral("Invalid picture"), 481);
+        throw Failure(QStringLiteral("Invalid picture"), FailureNumber::InvalidPicture);
     }
     const QByteArray data = file.readAll();
     QPixmap pixmap;
     // The image reader takes cursor files through its icon format.
     if (!pixmap.loadFromData(data, "ICO")) {
-        throw Failure(QStringLiteral("Invalid picture"), 481);
+        throw Failure(QStringLiteral("Invalid picture"), FailureNumber::InvalidPicture);
     }
     const QPoint spot = hotSpot(data);
     return QCursor(pixmap, spot.x(), spot.y());

@@ -25,10 +25,9 @@ public:
 
     // The multi-select open-file dialog. The selection comes back as one full path, or as the
     // folder followed by the names, the parts separated by NUL characters; "" on cancel. A
-    // selection longer than the buffer fails with OpenFileRequest::kBufferTooSmall.
+    // selection longer than the buffer fails with FailureNumber::BufferTooSmall.
     struct OpenFileRequest {
         static constexpr int kBufferSize = 30000;
-        static constexpr int kBufferTooSmall = 20476;
         QString title;
         QString filter; // "label (pattern)"
     };

@@ -1,7 +1,7 @@
 #include "errorreport.h"
 
-#include "shell/buildsettings.h"
 #include "dialogs.h"
+#include "shell/buildsettings.h"
 
 namespace {
 

@@ -6,6 +6,11 @@
 
 #include <exception>
 
+QString formHandlerLocation(const QString &handler)
+{
+    return QStringLiteral("in Pellamor2021/08/31.Form1.") + handler + QLatin1Char(' ');
+}
+
 ErrorTrap::ErrorTrap(Dialogs &dialogs, QString location)
     : m_dialogs(dialogs)
     , m_location(std::move(location))

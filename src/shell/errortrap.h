@@ -21,3 +21,7 @@ private:
     Dialogs &m_dialogs;
     QString m_location;
 };
+
+// The place that the error report names for a failure in one of the main window's handlers,
+// "Form_Load" or "PushButton2_Click" say.
+QString formHandlerLocation(const QString &handler);
