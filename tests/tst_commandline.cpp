@@ -1,5 +1,6 @@
 // The command line of the built program: answers without a display, and paths after "--".
 #include "app/commandline.h"
+#include "shell/buildsettings.h"
 
 #include <QFile>
 #include <QProcess>
@@ -31,7 +32,7 @@ void CommandLineTest::runsWithoutDisplay_data()
     QTest::newRow("help after a path")
         << QStringList{"song.aif", "--help"} << 0 << "Usage: corvane [options] [paths...]"
         << "";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Corvane 1.0.0\n"
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Corvane " CORVANE_VERSION "\n"
                                << "";
     QTest::newRow("an unknown option")
         << QStringList{"--bogus"} << 2 << ""

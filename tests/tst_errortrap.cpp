@@ -1,5 +1,6 @@
 #include "common/failure.h"
 #include "fakedialogs.h"
+#include "shell/buildsettings.h"
 #include "shell/errortrap.h"
 
 #include <QTest>
@@ -25,7 +26,7 @@ void ErrorTrapTest::reportTextIsExact()
     QCOMPARE(dialogs.messages.first().text,
              QStringLiteral("File not found\r\nin Pellamor2021/08/31.Form1.Form_Load at line 150"
                             "\r\rPlease email screenshot of this message to ") +
-                 QStringLiteral("support@corvane.example"));
+                 QStringLiteral(CORVANE_SUPPORT_EMAIL));
 }
 
 void ErrorTrapTest::carriesOnAfterEachFailure()

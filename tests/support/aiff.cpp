@@ -68,7 +68,10 @@ QByteArray Aiff::markerChunk(const QList<Marker> &markers, int sizeError)
 
 Aiff Aiff::tone(Encoding encoding, int channels, int sampleRate, int frames)
 {
-    Aiff aiff{encoding, channels, sampleRate, {}};
+    Aiff aiff;
+    aiff.encoding = encoding;
+    aiff.channels = channels;
+    aiff.sampleRate = sampleRate;
     const double scale = std::ldexp(1.0, aiff.bitsPerSample() - 1);
     for (int frame = 0; frame < frames; ++frame) {
         for (int channel = 0; channel < channels; ++channel) {
