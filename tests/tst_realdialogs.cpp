@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +130,20 @@ void ctrlClickInNextFileDialog(const QString &folder, const QStringList &names, 
     });
 }
 
+// Once the next message box is up, keeps its text and closes it.
+void closeNextMessageBox(QString *text, int attempt = 0)
+{
+    QTimer::singleShot(50, [text, attempt] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box) {
+            *text = box->text();
+            box->accept();
+        } else if (attempt < kAttempts) {
+            closeNextMessageBox(text, attempt + 1);
+        }
+    });
+}
+
 // The window as the program starts it, with the dialogs a user sees.
 struct RealForm {
     QtDialogs dialogs;
@@ -166,6 +181,8 @@ private slots:
     void ctrlClickPicksEveryFile();
     void pastedNamesBecomeRows_data();
     void pastedNamesBecomeRows();
+    void selectionLimit_data();
+    void selectionLimit();
 
 private:
     QTemporaryDir m_folder;
@@ -268,6 +285,57 @@ void RealDialogsTest::pastedNamesBecomeRows()
         expected << m_folder.filePath(path);
     }
     QCOMPARE(rows(*real.form.findChild<FileListView *>(QStringLiteral("ListView1"))), expected);
+}
+
+void RealDialogsTest::selectionLimit_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("the longest selection that fits") << 30000 << true;
+    QTest::newRow("one character more") << 30001 << false;
+}
+
+// A selection is the folder and each name after a separator, and with its two closing
+// characters it must fit in 30,000: a longer one is refused with advice, and adds nothing.
+void RealDialogsTest::selectionLimit()
+{
+    QFETCH(int, length);
+    QFETCH(bool, added);
+    const QString folder = m_folder.filePath(QStringLiteral("many%1").arg(length));
+    QVERIFY(QDir().mkpath(folder));
+    // Names of about 240 characters, as many as it takes, each one more for the rest.
+    const int forNames = length - 2 - int(QDir::toNativeSeparators(folder).size());
+    const int count = (forNames + 240) / 241;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        const int withSeparator = forNames / count + (i < forNames % count ? 1 : 0);
+        const QString start = QStringLiteral("%1-").arg(i, 3, 10, QLatin1Char('0'));
+        names << start + QString(withSeparator - 1 - start.size() - 4, QLatin1Char('x')) +
+                     QStringLiteral(".aif");
+        QVERIFY(QFile(folder + QLatin1Char('/') + names.last()).open(QIODevice::WriteOnly));
+    }
+    RealForm real;
+    QVERIFY(QTest::qWaitForWindowExposed(&real.form));
+    bool pasted = false;
+    QString message;
+    pasteIntoNextFileDialog(
+        folder, QLatin1Char('"') + names.join(QStringLiteral("\" \"")) + QLatin1Char('"'), &pasted);
+    if (!added) {
+        closeNextMessageBox(&message);
+    }
+    QTest::mouseClick(real.form.findChild<QPushButton *>(QStringLiteral("PushButton1")),
+                      Qt::LeftButton);
+    QVERIFY(pasted);
+    const QStringList rowsAdded =
+        rows(*real.form.findChild<FileListView *>(QStringLiteral("ListView1")));
+    if (added) {
+        QCOMPARE(rowsAdded.size(), count);
+        QCOMPARE(rowsAdded.last(), folder + QLatin1Char('/') + names.last());
+    } else {
+        QCOMPARE(rowsAdded, QStringList());
+        QCOMPARE(message, QStringLiteral("You've selected too many files to add.\n\nPlease try "
+                                         "adding via the \"Add All\" button."));
+    }
 }
 
 QTEST_MAIN(RealDialogsTest)
