@@ -12,7 +12,7 @@
 #include "common/freedmemory.h"
 #include "fakedialogs.h"
 #include "filelist/filelistview.h"
-#include "filelist/foldertree.h"
+#include "filelist/scan/treeadder.h"
 #include "shell/errortrap.h"
 #include "startedform.h"
 
@@ -51,7 +51,7 @@ void makeTree(const QString &root, int folders, int filesPerFolder)
 qint64 timeCorvane(const QString &root, int expectedRows)
 {
     StartedForm started;
-    auto *tree = started.form->findChild<FolderTree *>();
+    auto *tree = started.form->findChild<TreeAdder *>();
     auto *list = started.find<FileListView>("ListView1");
     ErrorTrap trap(started.dialogs, QStringLiteral("bench "));
     QElapsedTimer timer;
@@ -110,7 +110,7 @@ void longestGaps(const QString &base, const QStringList &sizes)
         const QString folder = base + QStringLiteral("/flat") + size;
         makeTree(folder, 1, files);
         StartedForm started;
-        auto *tree = started.form->findChild<FolderTree *>();
+        auto *tree = started.form->findChild<TreeAdder *>();
         ErrorTrap trap(started.dialogs, QStringLiteral("bench "));
         QElapsedTimer sinceLast;
         qint64 longest = 0;

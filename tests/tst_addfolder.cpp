@@ -1,8 +1,9 @@
 #include "common/fileattributes.h"
-#include "common/folderlisting.h"
+#include "common/fileidentity.h"
 #include "filelist/filelistview.h"
-#include "filelist/folderfiles.h"
-#include "filelist/folderscan.h"
+#include "filelist/scan/directoryreader.h"
+#include "filelist/scan/namepattern.h"
+#include "filelist/scan/readahead.h"
 #include "openseam.h"
 #include "startedform.h"
 #include "testsettings.h"
@@ -700,7 +701,7 @@ void AddFolderTest::largeFolderListingLetsEventsThrough()
         if (!wholeTree) {
             return listFolderFiles(folder.path(), QStringLiteral("*.aif"), goOn);
         }
-        FolderScan scan(QStringLiteral("*.aif"), goOn);
+        ReadAhead scan(QStringLiteral("*.aif"), goOn);
         const FolderReach reach = scan.scanTree(folder.path());
         return scan.takeFiles(reach.identity).value_or(QStringList());
     };

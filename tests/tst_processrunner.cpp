@@ -1,4 +1,4 @@
-#include "common/childprocess.h"
+#include "common/childprocesswatch.h"
 #include "convert/processrunner.h"
 #include "convert/waitingbar.h"
 #include "shell/progressbar.h"

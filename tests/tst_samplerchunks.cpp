@@ -2,7 +2,7 @@
 // and read back by libsndfile.
 #include "aiff.h"
 #include "convert/samplerchunks.h"
-#include "convert/wavfile.h"
+#include "convert/wavdefect.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
 #include "testsettings.h"

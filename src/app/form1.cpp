@@ -25,8 +25,8 @@
 #include "filelist/addfolder.h"
 #include "filelist/dropfiles.h"
 #include "filelist/filelistview.h"
-#include "filelist/foldertree.h"
 #include "filelist/samplefiles.h"
+#include "filelist/scan/treeadder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,7 +99,7 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite, UrlOp
     m_addFiles = std::make_unique<AddFiles>(*m_listView1, m_dialogs);
     connect(m_pushButton1, &QPushButton::clicked, this,
             [this] { m_addFiles->PushButton1_Click(m_applicationTitle); });
-    m_folderTree = new FolderTree(*m_listView1, m_dialogs, this);
+    m_folderTree = new TreeAdder(*m_listView1, m_dialogs, this);
     m_addFolder = std::make_unique<AddFolder>(*m_folderTree, m_dialogs, *m_pointer);
     connect(m_pushButton3, &QPushButton::clicked, this,
             [this] { m_addFolder->PushButton3_Click(m_applicationTitle); });

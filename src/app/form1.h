@@ -14,7 +14,7 @@ class ConversionRun;
 class Dialogs;
 class DropFiles;
 class FileListView;
-class FolderTree;
+class TreeAdder;
 class OutputOptions;
 class PointerStates;
 class SampleFiles;
@@ -78,7 +78,7 @@ private:
     PointerStates *m_pointer = nullptr;
     OutputOptions *m_outputOptions = nullptr;
     std::unique_ptr<AddFiles> m_addFiles;
-    FolderTree *m_folderTree = nullptr;
+    TreeAdder *m_folderTree = nullptr;
     std::unique_ptr<AddFolder> m_addFolder;
     std::unique_ptr<DropFiles> m_dropFiles;
     std::unique_ptr<SampleFiles> m_sampleFiles;

@@ -38,12 +38,3 @@ int fileAttributes(const QString &path)
     }
     return attributes;
 }
-
-std::optional<FileIdentity> fileIdentity(const QString &path)
-{
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        return std::nullopt;
-    }
-    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
-}

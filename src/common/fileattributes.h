@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QString>
-
-#include <optional>
 
 // The attribute value a Windows user would see for a path, worked out from what the file system
 // here knows: the folder-scan rules compare whole values (a hidden file counts as 34), so the
@@ -18,15 +15,3 @@ constexpr int ReparsePoint = 1024;
 
 // Fails with "File not found" when nothing stands at the path.
 int fileAttributes(const QString &path);
-
-// What makes two paths the same folder, however they reach it (links included).
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
-};
-inline size_t qHash(const FileIdentity &identity, size_t seed = 0)
-{
-    return qHashMulti(seed, identity.device, identity.inode);
-}
-std::optional<FileIdentity> fileIdentity(const QString &path);

@@ -12,8 +12,8 @@ namespace {
 
 template <typename State> void take(const struct stat &info, State &state)
 {
-    state = {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-             qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
+    state = {FileIdentity::of(info), qint64(info.st_size), qint64(info.st_ctim.tv_sec),
+             qint64(info.st_ctim.tv_nsec)};
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileidentity.h"
+
 #include <QFile>
 #include <QString>
 
@@ -25,8 +27,7 @@ public:
 
 private:
     struct State {
-        quint64 device = 0;
-        quint64 inode = 0;
+        FileIdentity identity;
         qint64 size = 0;
         qint64 changeSeconds = 0;
         qint64 changeNanoseconds = 0;

@@ -8,9 +8,6 @@
 
 #include <climits>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace {
 
 // Positions are 16-bit integers: a path longer than that fails with "Overflow" rather than being
@@ -123,17 +120,4 @@ void deleteFileQuietly(const QString &path)
 bool pathTooLong(const QString &path)
 {
     return QFile::encodeName(path).size() >= PATH_MAX;
-}
-
-QString accountHomeFolder()
-{
-    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    QByteArray buffer(suggested > 0 ? int(suggested) : 16384, '\0');
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) != 0 ||
-        !found || !found->pw_dir) {
-        return QString();
-    }
-    return QFile::decodeName(found->pw_dir);
 }

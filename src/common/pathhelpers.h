@@ -22,7 +22,3 @@ void deleteFileQuietly(const QString &path);
 
 // True when the path is too long for the file system to reach.
 bool pathTooLong(const QString &path);
-
-// The home folder the system's user database gives the user, whatever HOME says; "" when it
-// names none.
-QString accountHomeFolder();

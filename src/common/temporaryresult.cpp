@@ -1,5 +1,6 @@
 #include "temporaryresult.h"
 
+#include "fileidentity.h"
 #include "systemerror.h"
 
 #include <QFile>
@@ -37,11 +38,6 @@ bool isTemporaryName(const char *name)
     static const QRegularExpression pattern(
         QStringLiteral("^\\.corvane-[a-z0-9]{%1}\\.part$").arg(kRandomLetters));
     return pattern.match(QLatin1String(name)).hasMatch();
-}
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // An unnamed file that gets its name already locked, where the file system can do that, so that
@@ -146,7 +142,7 @@ bool TemporaryResult::isStillNamed() const
     struct stat named {};
     return ::fstat(m_fd, &ours) == 0 &&
            ::fstatat(m_folderFd, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFile(ours, named);
+           FileIdentity::of(ours) == FileIdentity::of(named);
 }
 
 TemporaryResult::Moved TemporaryResult::moveTo(const QString &destination)
@@ -184,7 +180,7 @@ void TemporaryResult::removeLeftovers(const QString &folder)
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(opened, named)) {
+            FileIdentity::of(opened) == FileIdentity::of(named)) {
             ::unlinkat(dirFd, entry->d_name, 0);
         }
         ::close(fd);

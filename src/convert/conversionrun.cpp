@@ -7,7 +7,7 @@
 #include "processrunner.h"
 #include "wavformat.h"
 
-#include "common/fileattributes.h"
+#include "common/fileidentity.h"
 #include "common/pathhelpers.h"
 #include "common/temporaryresult.h"
 #include "filelist/filelistview.h"

@@ -3,7 +3,7 @@
 #include "converterarguments.h"
 #include "resultsaver.h"
 #include "samplerchunks.h"
-#include "wavfile.h"
+#include "wavdefect.h"
 
 #include "common/heldfile.h"
 #include "common/pathhelpers.h"

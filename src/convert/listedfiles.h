@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/fileattributes.h"
+#include "common/fileidentity.h"
 
 #include <QHash>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "waitingbar.h"
 
-#include "common/childprocess.h"
+#include "common/childprocesswatch.h"
 #include "common/failure.h"
 
 #include <QEventLoop>

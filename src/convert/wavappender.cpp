@@ -1,12 +1,14 @@
 #include "wavappender.h"
 
+#include "riffwalk.h"
+
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-constexpr qint64 kChunkHeader = 8;
 // What the sample rate is read from; a format chunk holds no more than this that matters here.
 constexpr qint64 kFormatRead = 40;
 // The RF64 file's whole size, first in its "ds64" chunk, which comes first.
@@ -65,19 +67,14 @@ bool WavAppender::readHeader()
         }
         m_sizeAt = kDs64SizeAt;
         m_sizeWidth = 8;
-        m_file.seek(12);
     }
-    while (m_file.pos() + kChunkHeader <= m_file.size()) {
-        const QByteArray chunkHeader = m_file.read(kChunkHeader);
-        const quint32 size = qFromLittleEndian<quint32>(chunkHeader.constData() + 4);
-        if (chunkHeader.startsWith("fmt ")) {
-            const QByteArray format = m_file.read(std::min(qint64(size), kFormatRead));
+    RiffWalk walk(m_file, m_sizeWidth == 8);
+    while (const std::optional<RiffWalk::Chunk> chunk = walk.next()) {
+        if (chunk->id == "fmt " && m_file.seek(chunk->bodyAt)) {
+            const QByteArray format = m_file.read(std::min(qint64(chunk->size), kFormatRead));
             if (format.size() >= 8) {
                 m_sampleRate = qFromLittleEndian<quint32>(format.constData() + 4);
             }
-            break;
-        }
-        if (!m_file.seek(m_file.pos() + size + (size & 1))) {
             break;
         }
     }

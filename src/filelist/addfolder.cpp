@@ -1,6 +1,6 @@
 #include "addfolder.h"
 
-#include "foldertree.h"
+#include "filelist/scan/treeadder.h"
 
 #include "shell/dialogs.h"
 #include "shell/errortrap.h"
@@ -8,7 +8,7 @@
 #include "shell/settingkeys.h"
 #include "shell/settingsstore.h"
 
-AddFolder::AddFolder(FolderTree &tree, Dialogs &dialogs, PointerStates &pointer)
+AddFolder::AddFolder(TreeAdder &tree, Dialogs &dialogs, PointerStates &pointer)
     : m_tree(tree)
     , m_dialogs(dialogs)
     , m_pointer(pointer)

@@ -1,12 +1,12 @@
 #include "dropfiles.h"
 
+#include "filelist/scan/treeadder.h"
 #include "filelistview.h"
-#include "foldertree.h"
 
 #include "common/pathhelpers.h"
 #include "shell/errortrap.h"
 
-DropFiles::DropFiles(FileListView &list, FolderTree &tree, Dialogs &dialogs)
+DropFiles::DropFiles(FileListView &list, TreeAdder &tree, Dialogs &dialogs)
     : m_list(list)
     , m_tree(tree)
     , m_dialogs(dialogs)

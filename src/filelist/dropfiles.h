@@ -4,18 +4,18 @@
 
 class Dialogs;
 class FileListView;
-class FolderTree;
+class TreeAdder;
 
 // Files and folders dropped on the list: a folder adds its whole tree (every file), anything
 // else becomes one row exactly as dropped.
 class DropFiles final {
 public:
-    DropFiles(FileListView &list, FolderTree &tree, Dialogs &dialogs);
+    DropFiles(FileListView &list, TreeAdder &tree, Dialogs &dialogs);
 
     void ListView1_OLEDragDrop(const QStringList &paths);
 
 private:
     FileListView &m_list;
-    FolderTree &m_tree;
+    TreeAdder &m_tree;
     Dialogs &m_dialogs;
 };

@@ -1,7 +1,7 @@
 #include "samplefiles.h"
 
+#include "filelist/scan/namepattern.h"
 #include "filelistview.h"
-#include "folderfiles.h"
 #include "scrambler.h"
 
 #include "common/pathhelpers.h"

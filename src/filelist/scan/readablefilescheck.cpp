@@ -1,6 +1,6 @@
 #include "readablefilescheck.h"
 
-#include "common/folderlisting.h"
+#include "directoryreader.h"
 
 #include <chrono>
 

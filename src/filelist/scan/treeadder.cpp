@@ -1,12 +1,13 @@
-#include "foldertree.h"
+#include "treeadder.h"
 
-#include "eventpacer.h"
-#include "filelistview.h"
-#include "folderfiles.h"
-#include "folderscan.h"
-#include "folderwalk.h"
+#include "breadthfirstwalk.h"
+#include "filelist/eventpacer.h"
+#include "filelist/filelistview.h"
+#include "namepattern.h"
+#include "readahead.h"
 
 #include "common/fileattributes.h"
+#include "common/fileidentity.h"
 #include "common/pathhelpers.h"
 #include "shell/errortrap.h"
 
@@ -21,7 +22,7 @@ constexpr qsizetype kRowsAtOnce = 256;
 
 // What the scan read of the folder's files, or, for a folder it did not read, the folder's own
 // listing.
-QStringList folderFiles(FolderScan &scan, const std::optional<FileIdentity> &identity,
+QStringList folderFiles(ReadAhead &scan, const std::optional<FileIdentity> &identity,
                         const QString &folderPath, const QString &pattern,
                         const std::function<bool()> &goOn)
 {
@@ -38,20 +39,20 @@ QStringList folderFiles(FolderScan &scan, const std::optional<FileIdentity> &ide
 
 } // namespace
 
-FolderTree::FolderTree(FileListView &list, Dialogs &dialogs, QObject *parent)
+TreeAdder::TreeAdder(FileListView &list, Dialogs &dialogs, QObject *parent)
     : QObject(parent)
     , m_list(list)
     , m_dialogs(dialogs)
 {
 }
 
-void FolderTree::addFolderTree(const QString &folder, const QString &pattern, ErrorTrap &trap)
+void TreeAdder::addFolderTree(const QString &folder, const QString &pattern, ErrorTrap &trap)
 {
     EventPacer pacer(m_stopping);
     const auto goOn = [&pacer] { return pacer.yieldAndGoOn(); };
     QStringList collection{folder + separator()};
-    FolderScan scan(pattern, goOn);
-    FolderWalk walk(m_dialogs, pacer, scan);
+    ReadAhead scan(pattern, goOn);
+    BreadthFirstWalk walk(m_dialogs, pacer, scan);
     trap.step(120, [&] { walk.GetSubDirectories2016(collection, true); });
     if (m_stopping) {
         return;
@@ -92,7 +93,7 @@ void FolderTree::addFolderTree(const QString &folder, const QString &pattern, Er
     }
 }
 
-void FolderTree::stop()
+void TreeAdder::stop()
 {
     m_stopping = true;
 }

@@ -1,8 +1,8 @@
-#include "folderscan.h"
+#include "readahead.h"
 
-#include "folderfiles.h"
+#include "namepattern.h"
 
-#include "common/folderlisting.h"
+#include "directoryreader.h"
 
 #include <QFile>
 
@@ -39,7 +39,7 @@ FolderReach reachOf(int folderFd)
     if (::fstat(folderFd, &info) != 0) {
         return reachAfterFailure(errno);
     }
-    return {FolderReach::Found, FileIdentity{quint64(info.st_dev), quint64(info.st_ino)}};
+    return {FolderReach::Found, FileIdentity::of(info)};
 }
 
 int openFolderAt(int parentFd, const QByteArray &name)
@@ -63,7 +63,7 @@ int openSame(int parentFd, const QByteArray &name, const FileIdentity &identity)
 
 } // namespace
 
-struct FolderScan::Frame {
+struct ReadAhead::Frame {
     // -1 while closed to stay within the open-folder budget.
     int fd;
     FileIdentity identity;
@@ -75,13 +75,13 @@ struct FolderScan::Frame {
     qsizetype pathBytes;
 };
 
-FolderScan::FolderScan(const QString &pattern, const std::function<bool()> &goOn)
+ReadAhead::ReadAhead(const QString &pattern, const std::function<bool()> &goOn)
     : m_pattern(pattern)
     , m_goOn(goOn)
 {
 }
 
-FolderReach FolderScan::scanTree(const QString &folder)
+FolderReach ReadAhead::scanTree(const QString &folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     int fd = openFolderAt(AT_FDCWD, path);
@@ -120,7 +120,7 @@ FolderReach FolderScan::scanTree(const QString &folder)
     return reach;
 }
 
-void FolderScan::stepInto(std::vector<Frame> &frames)
+void ReadAhead::stepInto(std::vector<Frame> &frames)
 {
     Frame &parent = frames.back();
     const qsizetype at = parent.nextFolder++;
@@ -155,7 +155,7 @@ void FolderScan::stepInto(std::vector<Frame> &frames)
     }
 }
 
-void FolderScan::stepOut(std::vector<Frame> &frames)
+void ReadAhead::stepOut(std::vector<Frame> &frames)
 {
     const Frame done = frames.back();
     frames.pop_back();
@@ -180,7 +180,7 @@ void FolderScan::stepOut(std::vector<Frame> &frames)
     ::close(done.fd);
 }
 
-qsizetype FolderScan::scanFolder(int &folderFd, const FileIdentity &identity)
+qsizetype ReadAhead::scanFolder(int &folderFd, const FileIdentity &identity)
 {
     ScannedFolder folder;
     try {
@@ -207,8 +207,8 @@ qsizetype FolderScan::scanFolder(int &folderFd, const FileIdentity &identity)
     return qsizetype(m_folders.size()) - 1;
 }
 
-std::future<QStringList> FolderScan::checkReadable(int &folderFd, const QStringList &names,
-                                                   bool handOver)
+std::future<QStringList> ReadAhead::checkReadable(int &folderFd, const QStringList &names,
+                                                  bool handOver)
 {
     if (handOver) {
         return m_check.check(std::exchange(folderFd, -1), names, m_goOn);
@@ -223,13 +223,13 @@ std::future<QStringList> FolderScan::checkReadable(int &folderFd, const QStringL
     return answered.get_future();
 }
 
-const ScannedFolder *FolderScan::scanned(const FileIdentity &identity) const
+const ScannedFolder *ReadAhead::scanned(const FileIdentity &identity) const
 {
     const auto found = m_index.constFind(identity);
     return found == m_index.cend() ? nullptr : &m_folders.at(size_t(*found));
 }
 
-std::optional<QStringList> FolderScan::takeFiles(const FileIdentity &identity)
+std::optional<QStringList> ReadAhead::takeFiles(const FileIdentity &identity)
 {
     const auto found = m_index.constFind(identity);
     if (found == m_index.cend()) {

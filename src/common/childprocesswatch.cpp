@@ -1,4 +1,4 @@
-#include "childprocess.h"
+#include "childprocesswatch.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,9 @@
-#include "folderlisting.h"
+#include "directoryreader.h"
 
-#include "failure.h"
-#include "systemerror.h"
+#include "checkpoint.h"
+
+#include "common/failure.h"
+#include "common/systemerror.h"
 
 #include <QFile>
 
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr int kNamesBetweenChecks = 256;
 // Sorted in runs this long, then merged: a run takes about a millisecond.
 constexpr qsizetype kSortRun = 2048;
 // What one read of a folder listing takes in, as the C library's own listing does.
@@ -39,28 +40,6 @@ QString orderKey(const QString &name)
     }
     return key;
 }
-
-// Asks goOn at every few hundredth call.
-class Checkpoint {
-public:
-    explicit Checkpoint(const std::function<bool()> &goOn)
-        : m_goOn(goOn)
-    {
-    }
-
-    bool goOn()
-    {
-        if (!m_goOn || ++m_calls < kNamesBetweenChecks) {
-            return true;
-        }
-        m_calls = 0;
-        return m_goOn();
-    }
-
-private:
-    const std::function<bool()> &m_goOn;
-    int m_calls = 0;
-};
 
 // Asks the system whether it would open the file for reading, with this process's own rights,
 // rather than opening it: the same checks, in one call instead of an open and a close, which

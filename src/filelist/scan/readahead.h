@@ -3,7 +3,7 @@
 #include "readablefilescheck.h"
 
 #include "common/failure.h"
-#include "common/fileattributes.h"
+#include "common/fileidentity.h"
 
 #include <QHash>
 #include <QList>
@@ -47,10 +47,10 @@ struct ScannedFolder {
 // descriptor: a folder costs the same few calls however deep it lies, and one listing gives
 // both its sub-folders and its files. Folders are known by their identity, so each is read
 // once, whichever way it is reached.
-class FolderScan final {
+class ReadAhead final {
 public:
     // goOn is asked as the scan goes; once it answers false the scan reads no further.
-    FolderScan(const QString &pattern, const std::function<bool()> &goOn);
+    ReadAhead(const QString &pattern, const std::function<bool()> &goOn);
 
     // Opens the folder and scans it and everything below it not scanned before.
     FolderReach scanTree(const QString &folder);

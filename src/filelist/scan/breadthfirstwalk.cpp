@@ -1,6 +1,6 @@
-#include "folderwalk.h"
+#include "breadthfirstwalk.h"
 
-#include "eventpacer.h"
+#include "filelist/eventpacer.h"
 
 #include "common/pathhelpers.h"
 #include "shell/errortrap.h"
@@ -27,14 +27,14 @@ template <typename Level> void removeFirst(Level &level, const QString &path, qs
 
 } // namespace
 
-FolderWalk::FolderWalk(Dialogs &dialogs, EventPacer &pacer, FolderScan &scan)
+BreadthFirstWalk::BreadthFirstWalk(Dialogs &dialogs, EventPacer &pacer, ReadAhead &scan)
     : m_dialogs(dialogs)
     , m_pacer(pacer)
     , m_scan(scan)
 {
 }
 
-void FolderWalk::GetSubDirectories2016(QStringList &collection, bool descend)
+void BreadthFirstWalk::GetSubDirectories2016(QStringList &collection, bool descend)
 {
     ErrorTrap trap(m_dialogs, kLocation);
     Level starts;
@@ -85,13 +85,13 @@ void FolderWalk::GetSubDirectories2016(QStringList &collection, bool descend)
     }
 }
 
-std::optional<FileIdentity> FolderWalk::identityOf(const QString &entry) const
+std::optional<FileIdentity> BreadthFirstWalk::identityOf(const QString &entry) const
 {
     const auto found = m_identities.constFind(entry);
     return found == m_identities.cend() ? std::nullopt : std::optional(*found);
 }
 
-bool FolderWalk::enterLevel(Level &level, Level &nextLevel)
+bool BreadthFirstWalk::enterLevel(Level &level, Level &nextLevel)
 {
     for (qsizetype index = 0; index < level.size(); ++index) {
         if (!enterFolder(level[index], nextLevel)) {
@@ -105,7 +105,7 @@ bool FolderWalk::enterLevel(Level &level, Level &nextLevel)
     return true;
 }
 
-bool FolderWalk::enterFolder(Entry &entry, Level &newLevel)
+bool BreadthFirstWalk::enterFolder(Entry &entry, Level &newLevel)
 {
     if (pathTooLong(entry.path)) {
         return true;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "folderscan.h"
+#include "readahead.h"
 
-#include "common/fileattributes.h"
+#include "common/fileidentity.h"
 
 #include <QHash>
 #include <QList>
@@ -18,9 +18,9 @@ class EventPacer;
 // The breadth-first walk of a folder tree, over what the scan read of it. It yields to the
 // event loop as it goes, so the window stays alive on a large tree, and gives up as soon as
 // the program is closing.
-class FolderWalk final {
+class BreadthFirstWalk final {
 public:
-    FolderWalk(Dialogs &dialogs, EventPacer &pacer, FolderScan &scan);
+    BreadthFirstWalk(Dialogs &dialogs, EventPacer &pacer, ReadAhead &scan);
 
     // Appends every sub-folder of the collection's folders (each ending in a separator), level
     // by level; with descend false only the direct sub-folders.
@@ -43,7 +43,7 @@ private:
 
     Dialogs &m_dialogs;
     EventPacer &m_pacer;
-    FolderScan &m_scan;
+    ReadAhead &m_scan;
     // Folders already entered: a link back up the tree (or two ways to one folder) would
     // otherwise list the same files again, or never end.
     QSet<FileIdentity> m_entered;

@@ -1,8 +1,10 @@
-#include "folderfiles.h"
+#include "namepattern.h"
+
+#include "checkpoint.h"
 
 #include "common/failure.h"
-#include "common/folderlisting.h"
 #include "common/pathhelpers.h"
+#include "directoryreader.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -34,7 +36,6 @@ QRegularExpression wildcard(const QString &pattern)
 }
 
 constexpr qsizetype kLongestPath = PATH_MAX;
-constexpr qsizetype kNamesBetweenChecks = 256;
 
 // Windows lets a pattern that ends in ".*" match a name without any dot too: "*.*" is every
 // file, which is what the "*" answer of the folder scan promises.
@@ -72,13 +73,11 @@ QStringList matchingFiles(QStringList names, const QString &pattern,
         lastMatcher.emplace(pattern);
         lastPattern = pattern;
     }
-    qsizetype checked = 0;
+    // Matching a few hundred thousand names takes a moment of its own.
+    Checkpoint checkpoint(goOn);
     bool stopped = false;
     names.removeIf([&](const QString &name) {
-        // Matching a few hundred thousand names takes a moment of its own.
-        if (goOn && ++checked % kNamesBetweenChecks == 0 && !stopped) {
-            stopped = !goOn();
-        }
+        stopped = stopped || !checkpoint.goOn();
         return stopped || !lastMatcher->matches(name);
     });
     sortByName(names, goOn);
