@@ -2,6 +2,7 @@
 // to the writer that adds them to a small WAV file. Built with libFuzzer and the address and
 // undefined-behaviour sanitizers; the inputs in seeds/ start it, those in found/ once broke it.
 #include "convert/samplerchunks.h"
+#include "convert/samplerchunkswriter.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -43,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     wav.write(smallWav());
     wav.close();
-    chunks.writeInto(wavPath);
+    SamplerChunksWriter::writeInto(chunks, wavPath);
     return 0;
 }

@@ -2,6 +2,7 @@
 // and read back by libsndfile.
 #include "aiff.h"
 #include "convert/samplerchunks.h"
+#include "convert/samplerchunkswriter.h"
 #include "convert/wavdefect.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
@@ -529,7 +530,7 @@ void SamplerChunksTest::oddSizedResultKeepsItsPadByte()
     const QString &result = files.result;
     // FFmpeg pads the sound itself; other writers leave the file ending on the odd byte.
     QVERIFY(QFile::resize(result, QFileInfo(result).size() - 1));
-    QVERIFY(SamplerChunks::read(source).writeInto(result).notes.isEmpty());
+    QVERIFY(SamplerChunksWriter::writeInto(SamplerChunks::read(source), result).notes.isEmpty());
     const WavChunks chunks = readChunks(result);
     QCOMPARE(chunks.data.size(), 1001);
     QCOMPARE(chunks.loopIds.size(), 1);
@@ -551,7 +552,8 @@ void SamplerChunksTest::largeResultsKeepTheirChunks()
     QCOMPARE(before.riffSize, QByteArray("\xff\xff\xff\xff"));
     QCOMPARE(wavDefect(result), QString());
 
-    const SamplerChunks::Added added = SamplerChunks::read(source).writeInto(result);
+    const SamplerChunksWriter::Added added =
+        SamplerChunksWriter::writeInto(SamplerChunks::read(source), result);
     QVERIFY(added.failure.isEmpty());
     QCOMPARE(added.notes, QStringList());
     const WavChunks after = readChunks(result);
@@ -607,7 +609,7 @@ void SamplerChunksTest::failedAppendLeavesTheConvertersFile()
     struct rlimit limited = saved;
     limited.rlim_cur = rlim_t(converters.size() + room);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const SamplerChunks::Added added = chunks.writeInto(result);
+    const SamplerChunksWriter::Added added = SamplerChunksWriter::writeInto(chunks, result);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, oldHandler);
 

@@ -3,6 +3,7 @@
 #include "converterarguments.h"
 #include "resultsaver.h"
 #include "samplerchunks.h"
+#include "samplerchunkswriter.h"
 #include "wavdefect.h"
 
 #include "common/heldfile.h"
@@ -86,7 +87,8 @@ QString FileConversion::convert(const QString &source, const QString &destinatio
     if (!outcome->started || outcome->exitCode != 0 || outcome->crashed || !defect.isEmpty()) {
         return failureReason(*outcome, defect);
     }
-    const SamplerChunks::Added added = chunks.writeInto(partial->path());
+    const SamplerChunksWriter::Added added =
+        SamplerChunksWriter::writeInto(chunks, partial->path());
     defect = added.failure.isEmpty() ? wavDefect(partial->path()) : added.failure;
     if (!defect.isEmpty()) {
         return defect;

@@ -1,8 +1,6 @@
 #include "samplerchunks.h"
 
 #include "labeltext.h"
-#include "wavappender.h"
-#include "wavsamplerchunks.h"
 
 #include <QFile>
 #include <QSet>
@@ -193,35 +191,4 @@ void SamplerChunks::readInstrument(const QByteArray &chunk)
         }
     }
     m_instrument = instrument;
-}
-
-SamplerChunks::Added SamplerChunks::writeInto(const QString &wavPath) const
-{
-    Added added{m_notes, QString()};
-    if (isEmpty()) {
-        return added;
-    }
-    WavAppender appender(wavPath);
-    if (!appender.isReady()) {
-        added.notes << QStringLiteral("the markers and loops could not be added (%1)")
-                           .arg(appender.error());
-        return added;
-    }
-    const WavSamplerChunks chunks =
-        wavSamplerChunks(m_markers, m_instrument, appender.sampleRate());
-    switch (appender.append(chunks.bytes)) {
-    case WavAppender::Outcome::Added:
-        added.notes << chunks.notes;
-        break;
-    case WavAppender::Outcome::LeftAsItWas:
-        added.notes << QStringLiteral("the markers and loops could not be added (%1)")
-                           .arg(appender.error());
-        break;
-    case WavAppender::Outcome::Damaged:
-        added.failure = QStringLiteral("the markers and loops could not be added (%1), and the "
-                                       "result could not be put back as the converter wrote it")
-                            .arg(appender.error());
-        break;
-    }
-    return added;
 }

@@ -9,12 +9,10 @@
 
 class QIODevice;
 
-// The sampler information of an AIFF file (its named markers, and the instrument chunk with the
-// base note, its tuning, gain, key and velocity ranges, and the sustain and release loops)
-// carried over into a WAV file in the WAV conventions: "smpl" and "inst" chunks for note, range
-// and loops, a "cue " chunk with a "LIST"/"adtl" "labl" name for each marker and each loop.
-// FFmpeg keeps none of them. What cannot be carried over exactly is left out and noted, and
-// never stops the conversion.
+// The sampler information of an AIFF file, as read from it: its named markers, and the
+// instrument chunk with the base note, its tuning, gain, key and velocity ranges, and the sustain
+// and release loops. FFmpeg keeps none of them; SamplerChunksWriter carries them over. What
+// cannot be read exactly is left out and noted, and never stops the conversion.
 class SamplerChunks final {
 public:
     struct Marker {
@@ -38,13 +36,6 @@ public:
         qint16 gain = 0; // dB
         QList<Loop> loops;
     };
-    // What adding the chunks to a result came to: the notes of the file, and a reason when the
-    // result could not be put back to what the converter wrote, so it must not be used.
-    struct Added {
-        QStringList notes;
-        QString failure;
-    };
-
     // Reads the markers and the instrument of an AIFF or AIFF-C file. A file of another kind, or
     // without them, gives nothing to carry over and no notes.
     static SamplerChunks read(const QString &aiffPath);
@@ -57,10 +48,6 @@ public:
     const std::optional<Instrument> &instrument() const { return m_instrument; }
     // What was left out, in words for the user.
     const QStringList &notes() const { return m_notes; }
-
-    // Adds the chunks to a finished WAV or RF64 file, whole or not at all. A file the chunks
-    // cannot be added to is left exactly as the converter wrote it, and noted.
-    Added writeInto(const QString &wavPath) const;
 
 private:
     void readMarkers(const QByteArray &chunk, quint32 frames, quint32 declaredSize);

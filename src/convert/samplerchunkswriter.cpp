@@ -1,0 +1,36 @@
+#include "samplerchunkswriter.h"
+
+#include "wavappender.h"
+#include "wavsamplerchunks.h"
+
+SamplerChunksWriter::Added SamplerChunksWriter::writeInto(const SamplerChunks &chunks,
+                                                          const QString &wavPath)
+{
+    Added added{chunks.notes(), QString()};
+    if (chunks.isEmpty()) {
+        return added;
+    }
+    WavAppender appender(wavPath);
+    if (!appender.isReady()) {
+        added.notes << QStringLiteral("the markers and loops could not be added (%1)")
+                           .arg(appender.error());
+        return added;
+    }
+    const WavSamplerChunks wav =
+        wavSamplerChunks(chunks.markers(), chunks.instrument(), appender.sampleRate());
+    switch (appender.append(wav.bytes)) {
+    case WavAppender::Outcome::Added:
+        added.notes << wav.notes;
+        break;
+    case WavAppender::Outcome::LeftAsItWas:
+        added.notes << QStringLiteral("the markers and loops could not be added (%1)")
+                           .arg(appender.error());
+        break;
+    case WavAppender::Outcome::Damaged:
+        added.failure = QStringLiteral("the markers and loops could not be added (%1), and the "
+                                       "result could not be put back as the converter wrote it")
+                            .arg(appender.error());
+        break;
+    }
+    return added;
+}
