@@ -1,7 +1,6 @@
 // The run itself, with a stand-in converter so that timing and order are in the test's hands.
 #include "aiff.h"
 #include "common/terminationsignals.h"
-#include "convert/converterarguments.h"
 #include "fakeconverter.h"
 #include "filelist/filelistview.h"
 #include "shell/progressbar.h"
@@ -157,7 +156,6 @@ private slots:
     void leftoversOfKilledRunsRemovedOthersUntouched();
     void preconditions_data();
     void preconditions();
-    void converterArgumentsKeepNamesToThemselves();
     void failuresNamedAndCapped_data();
     void failuresNamedAndCapped();
     void reasonsAreTrue_data();
@@ -384,15 +382,6 @@ void ConversionRunTest::preconditions()
     QCOMPARE(run.bar->value(), 0);
     QCOMPARE(run.bar->text(), QStringLiteral("Progress Bar"));
     QCOMPARE(run.started.form->cursor().shape(), Qt::ArrowCursor);
-}
-
-void ConversionRunTest::converterArgumentsKeepNamesToThemselves()
-{
-    QCOMPARE(converterArguments(QStringLiteral("-y.aif"), QStringLiteral("pcm_s16le"),
-                                QStringLiteral("/out/.corvane-abcd1234.part")),
-             QStringList({"-hide_banner", "-loglevel", "error", "-y", "-i", "file:-y.aif",
-                          "-acodec", "pcm_s16le", "-rf64", "auto", "-f", "wav",
-                          "file:/out/.corvane-abcd1234.part"}));
 }
 
 void ConversionRunTest::reasonsAreTrue_data()

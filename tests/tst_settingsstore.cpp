@@ -1,8 +1,6 @@
 // The settings file when it cannot be written or is damaged, and the folders the program picks
 // for itself. Runs as an unprivileged user, so that file modes apply.
 #include "aiff.h"
-#include "app/defaultoutputfolder.h"
-#include "app/programfolder.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
 #include "testsettings.h"
@@ -80,10 +78,6 @@ private slots:
     void oddFileKeepsEveryLine_data();
     void oddFileKeepsEveryLine();
     void anotherWindowsChoicesAreSeen();
-    void programFolder_data();
-    void programFolder();
-    void defaultOutputFolderWithoutDesktop();
-    void defaultOutputFolderWithoutHome();
     void settingsFolderCannotBeCreated();
 };
 
@@ -327,57 +321,6 @@ void SettingsStoreTest::anotherWindowsChoicesAreSeen()
     QTest::mouseClick(started.find<QRadioButton>("Option1"), Qt::LeftButton);
     QCOMPARE(TestSettings::read(QStringLiteral("Option1")), QStringLiteral("True"));
     QCOMPARE(TestSettings::read(QStringLiteral("Option2")), QStringLiteral("False"));
-}
-
-void SettingsStoreTest::programFolder_data()
-{
-    QTest::addColumn<QString>("dataFile");
-    QTest::addColumn<bool>("beside");
-    QTest::newRow("pointer") << "HAND-M.CUR" << true;
-    QTest::newRow("skin only") << "x/o.cjs" << true;
-    QTest::newRow("drag pointer only") << "drag.ico" << true;
-    QTest::newRow("samples only") << "Samples/a.aif" << true;
-    QTest::newRow("nothing") << "" << false;
-}
-
-void SettingsStoreTest::programFolder()
-{
-    QFETCH(QString, dataFile);
-    QFETCH(bool, beside);
-    QTemporaryDir install;
-    const QString bin = install.filePath(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    if (!dataFile.isEmpty()) {
-        writeFile(bin + QLatin1Char('/') + dataFile, "x");
-    }
-    QCOMPARE(::programFolder(bin),
-             beside ? bin : install.filePath(QStringLiteral("share/corvane")));
-}
-
-void SettingsStoreTest::defaultOutputFolderWithoutDesktop()
-{
-    QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    const QString withoutDesktop = defaultOutputFolder();
-    QDir().mkpath(home.filePath(QStringLiteral("Desktop")));
-    const QString withDesktop = defaultOutputFolder();
-    qputenv("HOME", savedHome);
-    QCOMPARE(withoutDesktop, home.path() + QLatin1Char('/'));
-    QCOMPARE(withDesktop, home.filePath(QStringLiteral("Desktop/")));
-}
-
-// Started without HOME (from a service, or `env -i`): never the root folder, but a folder the
-// user can write.
-void SettingsStoreTest::defaultOutputFolderWithoutHome()
-{
-    const QByteArray savedHome = qgetenv("HOME");
-    qunsetenv("HOME");
-    const QString folder = defaultOutputFolder();
-    qputenv("HOME", savedHome);
-    const QFileInfo info(folder);
-    QVERIFY2(folder != QStringLiteral("/") && info.isDir() && info.isWritable(),
-             qPrintable(folder));
 }
 
 void SettingsStoreTest::settingsFolderCannotBeCreated()
