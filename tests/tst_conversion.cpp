@@ -1,21 +1,17 @@
 // Real conversions by the system's FFmpeg, checked down to the samples of the WAV files.
 #include "aiff.h"
+#include "conversionwindow.h"
 #include "filelist/filelistview.h"
-#include "startedform.h"
 #include "testsettings.h"
 #include "wav.h"
 
-#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -75,38 +71,6 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     return files;
 }
 
-struct Converter {
-    QTemporaryDir folder;
-    StartedForm started;
-    FileListView *list;
-
-    Converter()
-        : list(started.find<FileListView>("ListView1"))
-    {
-        QVERIFY2(folder.isValid(), "temporary folder");
-    }
-
-    QString path(const QString &name) const { return folder.filePath(name); }
-    void pickFormat(int index) { started.find<QComboBox>("Combo1")->setCurrentIndex(index); }
-    void saveTo(const QString &outputFolder)
-    {
-        QDir().mkpath(outputFolder);
-        started.find<QLineEdit>("Text1")->setText(outputFolder);
-    }
-    void saveBesideSource()
-    {
-        started.form->show();
-        QTest::mouseClick(started.find<QRadioButton>("Option2"), Qt::LeftButton);
-    }
-    QString run()
-    {
-        started.dialogs.messages.clear();
-        QTest::mouseClick(started.find<QPushButton>("PushButton2"), Qt::LeftButton);
-        return started.dialogs.messages.size() == 1 ? started.dialogs.messages.first().text
-                                                    : QStringLiteral("<no single message>");
-    }
-};
-
 } // namespace
 
 class ConversionTest : public QObject {
@@ -143,7 +107,7 @@ void ConversionTest::everyFormatKeepsTheSamples()
     QFETCH(int, format);
     QFETCH(int, bits);
 
-    Converter converter;
+    ConversionWindow converter;
     const QList<Source> all = sources();
     for (const Source &source : all) {
         source.audio.write(converter.path(source.name));
@@ -181,7 +145,7 @@ void ConversionTest::everyFormatKeepsTheSamples()
 
 void ConversionTest::besideTheSource()
 {
-    Converter converter;
+    ConversionWindow converter;
     QDir().mkpath(converter.path(QStringLiteral("a")));
     QDir().mkpath(converter.path(QStringLiteral("b")));
     const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400);
@@ -212,7 +176,7 @@ void ConversionTest::sameNameInOneRunKeepsTheFirst()
 {
     QFETCH(bool, besideSource);
     QFETCH(bool, stereoFirst);
-    Converter converter;
+    ConversionWindow converter;
     converter.pickFormat(1);
     QDir().mkpath(converter.path(QStringLiteral("a")));
     QDir().mkpath(converter.path(QStringLiteral("b")));
@@ -265,7 +229,7 @@ void ConversionTest::longNamesConvert_data()
 void ConversionTest::longNamesConvert()
 {
     QFETCH(QString, name);
-    Converter converter;
+    ConversionWindow converter;
     const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 300);
     tone.write(converter.path(name));
     converter.list->addListRow(converter.path(name));
@@ -284,8 +248,8 @@ void ConversionTest::longNamesConvert()
 // starts while the first waits for its converter, and each leaves only whole results.
 void ConversionTest::twoRunsAtOnceBothWhole()
 {
-    Converter first;
-    Converter second;
+    ConversionWindow first;
+    ConversionWindow second;
     const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 20000);
     const QString out = first.path(QStringLiteral("out"));
     for (const char *name : {"a.aif", "b.aif", "c.aif"}) {
@@ -310,7 +274,7 @@ void ConversionTest::twoRunsAtOnceBothWhole()
 
 void ConversionTest::badInputsAreNamedAndLeaveNothing()
 {
-    Converter converter;
+    ConversionWindow converter;
     const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 300);
     const QStringList goodNames{QStringLiteral("quote \" and ' marks.aif"),
                                 QStringLiteral("new\nline.aif"),
@@ -368,7 +332,7 @@ void ConversionTest::badInputsAreNamedAndLeaveNothing()
 
 void ConversionTest::wavSourceIsNeverOverwritten()
 {
-    Converter converter;
+    ConversionWindow converter;
     const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 200);
     tone.write(converter.path(QStringLiteral("song.aif")));
     converter.list->addListRow(converter.path(QStringLiteral("song.aif")));
@@ -397,7 +361,7 @@ void ConversionTest::destinationInTheWay()
 {
     QFETCH(QString, folderName);
     QFETCH(QString, reason);
-    Converter converter;
+    ConversionWindow converter;
     Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 200).write(converter.path(QStringLiteral("x.aif")));
     converter.list->addListRow(converter.path(QStringLiteral("x.aif")));
     const QString out = converter.path(QStringLiteral("out"));
@@ -424,7 +388,7 @@ void ConversionTest::fullDiskIsNamed_data()
 void ConversionTest::fullDiskIsNamed()
 {
     QFETCH(bool, smallFileSystem);
-    Converter converter;
+    ConversionWindow converter;
     const QString small = converter.path(QStringLiteral("small"));
     QDir().mkpath(small);
     constexpr int kRoom = 64 * 1024;
@@ -474,7 +438,7 @@ void ConversionTest::fullDiskIsNamed()
 
 void ConversionTest::folderRemovedMidRunIsNamed()
 {
-    Converter converter;
+    ConversionWindow converter;
     const Aiff tone = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 400);
     for (const char *name : {"a.aif", "b.aif"}) {
         tone.write(converter.path(QString::fromLatin1(name)));

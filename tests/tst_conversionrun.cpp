@@ -1,12 +1,14 @@
 // The run itself, with a stand-in converter so that timing and order are in the test's hands.
 #include "aiff.h"
 #include "common/terminationsignals.h"
+#include "conversionwindow.h"
 #include "fakeconverter.h"
 #include "filelist/filelistview.h"
 #include "shell/progressbar.h"
 #include "startedform.h"
 #include "syncseam.h"
 #include "testsettings.h"
+#include "wav.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,34 +34,6 @@ QString slowCopyingConverter(const QString &wav, double seconds)
     return QStringLiteral("printf '%s\\n' \"$IN\" >> \"$LOG\"\nsleep %1\ncp '%2' \"$OUT\"")
         .arg(seconds)
         .arg(wav);
-}
-
-// A mono 16-bit WAV of two frames, and of two more for each extra.
-void writeSmallWav(const QString &path, int extra = 0)
-{
-    QByteArray wav("RIFF");
-    const auto le = [&wav](quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            wav.append(char((value >> (8 * i)) & 0xFF));
-        }
-    };
-    le(36 + 4 + 4 * extra, 4);
-    wav.append("WAVEfmt ");
-    le(16, 4);
-    le(1, 2);
-    le(1, 2);
-    le(8000, 4);
-    le(16000, 4);
-    le(2, 2);
-    le(16, 2);
-    wav.append("data");
-    le(4 + 4 * extra, 4);
-    for (int i = 0; i <= extra; ++i) {
-        le(0x7FFF8000, 4);
-    }
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(wav);
 }
 
 // The unfinished results in a folder: the converter's temporary files.
@@ -107,39 +81,6 @@ QStringList converterPids(const QString &pidFile)
     return pids.size() == 2 ? pids : QStringList();
 }
 
-struct Run {
-    QTemporaryDir folder;
-    StartedForm started;
-    FileListView *list;
-    ProgressBar *bar;
-
-    Run()
-        : list(started.find<FileListView>("ListView1"))
-        , bar(started.find<ProgressBar>("ProgressBar1"))
-    {
-        started.find<QLineEdit>("Text1")->setText(folder.path());
-        started.form->show();
-    }
-
-    QString file(const QString &name) const { return folder.filePath(name); }
-    void addRows(const QStringList &names)
-    {
-        for (const QString &name : names) {
-            QFile(file(name)).open(QIODevice::WriteOnly);
-            list->addListRow(file(name));
-        }
-    }
-    void start() { QTest::mouseClick(started.find<QPushButton>("PushButton2"), Qt::LeftButton); }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto &shown : started.dialogs.messages) {
-            texts << shown.text;
-        }
-        return texts;
-    }
-};
-
 } // namespace
 
 class ConversionRunTest : public QObject {
@@ -180,9 +121,9 @@ private slots:
 
 void ConversionRunTest::progressPerRowAndResetAfter()
 {
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0.2));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0.2));
     run.addRows({"a.aif", "b.aif", "c.aif", "d.aif"});
 
     QList<QPair<int, QString>> shown;
@@ -210,15 +151,15 @@ void ConversionRunTest::progressPerRowAndResetAfter()
     QCOMPARE(run.messages(), QStringList{"Done."});
     QCOMPARE(run.started.dialogs.messages.first().title, QStringLiteral("Corvane"));
     for (const char *name : {"a.wav", "b.wav", "c.wav", "d.wav"}) {
-        QVERIFY(QFile::exists(run.file(QString::fromLatin1(name))));
+        QVERIFY(QFile::exists(run.path(QString::fromLatin1(name))));
     }
 }
 
 void ConversionRunTest::secondClickReturnsAtOnce()
 {
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0.3));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0.3));
     run.addRows({"a.aif", "b.aif"});
 
     bool secondClickReturned = false;
@@ -235,9 +176,9 @@ void ConversionRunTest::secondClickReturnsAtOnce()
 
 void ConversionRunTest::rowsReorderedDuringRunAreConvertedInNewOrder()
 {
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0.6));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0.6));
     run.addRows({"a.aif", "b.aif", "c.aif"});
 
     QTimer::singleShot(100, this, [&] {
@@ -258,20 +199,20 @@ void ConversionRunTest::rowsReorderedDuringRunAreConvertedInNewOrder()
 
     QCOMPARE(run.list->rowCount(), 3);
     QCOMPARE(converter.logLines(),
-             QStringList({run.file("a.aif"), run.file("c.aif"), run.file("b.aif")}));
+             QStringList({run.path("a.aif"), run.path("c.aif"), run.path("b.aif")}));
 }
 
 void ConversionRunTest::closingDuringRunStopsConverterAndRemovesOutput()
 {
-    Run run;
-    FakeConverter converter(wrapperConverter(run.file(QStringLiteral("converter.pid"))));
+    ConversionWindow run;
+    FakeConverter converter(wrapperConverter(run.path(QStringLiteral("converter.pid"))));
     run.addRows({"a.aif", "b.aif"});
 
     QStringList pids;
     QTimer::singleShot(400, this, [&] {
         QTRY_COMPARE(unfinished(run.folder.path()).size(), 1);
-        QTRY_COMPARE(converterPids(run.file(QStringLiteral("converter.pid"))).size(), 2);
-        pids = converterPids(run.file(QStringLiteral("converter.pid")));
+        QTRY_COMPARE(converterPids(run.path(QStringLiteral("converter.pid"))).size(), 2);
+        pids = converterPids(run.path(QStringLiteral("converter.pid")));
         run.started.form->close();
     });
     run.start();
@@ -280,21 +221,21 @@ void ConversionRunTest::closingDuringRunStopsConverterAndRemovesOutput()
     for (const QString &pid : std::as_const(pids)) {
         QTRY_VERIFY2(!isRunning(pid.toLongLong()), qPrintable(pid + " is still running"));
     }
-    QVERIFY(!QFile::exists(run.file(QStringLiteral("a.wav"))));
+    QVERIFY(!QFile::exists(run.path(QStringLiteral("a.wav"))));
     QCOMPARE(unfinished(run.folder.path()), QStringList());
-    QVERIFY(!QFile::exists(run.file(QStringLiteral("b.wav"))));
+    QVERIFY(!QFile::exists(run.path(QStringLiteral("b.wav"))));
     QVERIFY(run.messages().isEmpty());
 }
 
 void ConversionRunTest::leftoversOfKilledRunsRemovedOthersUntouched()
 {
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
     run.addRows({"a.aif"});
     // Left by a killed run; and names of the same pattern that are not its files: a folder, a
     // link to a file elsewhere, a link to nowhere.
-    const QString stale = run.file(QStringLiteral(".corvane-abcd1234.part"));
+    const QString stale = run.path(QStringLiteral(".corvane-abcd1234.part"));
     QFile(stale).open(QIODevice::WriteOnly);
     QVERIFY(QDir(run.folder.path()).mkpath(QStringLiteral(".corvane-folder00.part/inside")));
     QTemporaryDir elsewhere;
@@ -304,23 +245,23 @@ void ConversionRunTest::leftoversOfKilledRunsRemovedOthersUntouched()
         QVERIFY(precious.open(QIODevice::WriteOnly));
         precious.write("precious");
     }
-    QVERIFY(QFile::link(target, run.file(QStringLiteral(".corvane-link0000.part"))));
+    QVERIFY(QFile::link(target, run.path(QStringLiteral(".corvane-link0000.part"))));
     QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("nothing")),
-                        run.file(QStringLiteral(".corvane-nowhere0.part"))));
+                        run.path(QStringLiteral(".corvane-nowhere0.part"))));
 
     run.start();
 
     QCOMPARE(run.messages(), QStringList{"Done."});
     QVERIFY(!QFileInfo::exists(stale));
-    QVERIFY(QFileInfo(run.file(QStringLiteral(".corvane-folder00.part/inside"))).isDir());
-    QCOMPARE(QFileInfo(run.file(QStringLiteral(".corvane-link0000.part"))).symLinkTarget(), target);
-    QVERIFY(QFileInfo(run.file(QStringLiteral(".corvane-nowhere0.part"))).isSymLink());
+    QVERIFY(QFileInfo(run.path(QStringLiteral(".corvane-folder00.part/inside"))).isDir());
+    QCOMPARE(QFileInfo(run.path(QStringLiteral(".corvane-link0000.part"))).symLinkTarget(), target);
+    QVERIFY(QFileInfo(run.path(QStringLiteral(".corvane-nowhere0.part"))).isSymLink());
     QFile precious(target);
     QVERIFY(precious.open(QIODevice::ReadOnly));
     QCOMPARE(precious.readAll(), QByteArray("precious"));
-    QFile result(run.file(QStringLiteral("a.wav")));
+    QFile result(run.path(QStringLiteral("a.wav")));
     QVERIFY(result.open(QIODevice::ReadOnly));
-    QFile expected(run.file(QStringLiteral("small.wav.src")));
+    QFile expected(run.path(QStringLiteral("small.wav.src")));
     QVERIFY(expected.open(QIODevice::ReadOnly));
     QCOMPARE(result.readAll(), expected.readAll());
 }
@@ -352,10 +293,10 @@ void ConversionRunTest::preconditions()
     QFETCH(QString, message);
     QFETCH(int, conversions);
 
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
     FakeConverter converter(converterPresent
-                                ? slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0)
+                                ? slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0)
                                 : QString());
     run.addRows(rows);
     run.started.find<QLineEdit>("Text1")->setText(outputFolder);
@@ -429,19 +370,19 @@ void ConversionRunTest::reasonsAreTrue()
 {
     QFETCH(QString, script);
     QFETCH(QString, reason);
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    writeSmallWav(run.file(QStringLiteral("a.wav")), 2);
-    const QByteArray older = contents(run.file(QStringLiteral("a.wav")));
-    FakeConverter converter(QStringLiteral("SMALL='%1'\n").arg(run.file("small.wav.src")) + script);
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    Wav::writeSmall(run.path(QStringLiteral("a.wav")), 2);
+    const QByteArray older = contents(run.path(QStringLiteral("a.wav")));
+    FakeConverter converter(QStringLiteral("SMALL='%1'\n").arg(run.path("small.wav.src")) + script);
     run.addRows({"a.aif"});
     run.start();
     QCOMPARE(run.messages(),
              QStringList{
                  QStringLiteral("Done.\n\n1 file was not converted:\n%1: %2")
-                     .arg(run.file("a.aif"), QString(reason).replace(QStringLiteral("DESTINATION"),
-                                                                     run.file("a.wav")))});
-    QCOMPARE(contents(run.file("a.wav")), older);
+                     .arg(run.path("a.aif"), QString(reason).replace(QStringLiteral("DESTINATION"),
+                                                                     run.path("a.wav")))});
+    QCOMPARE(contents(run.path("a.wav")), older);
     QCOMPARE(unfinished(run.folder.path()), QStringList());
 }
 
@@ -460,13 +401,13 @@ void ConversionRunTest::failuresNamedAndCapped()
 {
     QFETCH(int, failures);
     QFETCH(int, namedInText);
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
     // Files whose names begin with "bad" fail, each with its own reason.
     FakeConverter converter(
         QStringLiteral("case \"$IN\" in */bad*) echo \"cannot read $(basename \"$IN\")\" >&2; "
                        "exit 1;; esac\ncp '%1' \"$OUT\"")
-            .arg(run.file(QStringLiteral("small.wav.src"))));
+            .arg(run.path(QStringLiteral("small.wav.src"))));
     QStringList names;
     for (int i = 0; i < failures; ++i) {
         names << QStringLiteral("bad%1.aif").arg(i, 2, 10, QLatin1Char('0'));
@@ -488,7 +429,7 @@ void ConversionRunTest::failuresNamedAndCapped()
     }
     QStringList expected;
     for (const QString &name : std::as_const(names)) {
-        expected << run.file(name) + QStringLiteral(": cannot read ") + name;
+        expected << run.path(name) + QStringLiteral(": cannot read ") + name;
     }
     const QStringList lines = first.text.split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, 3),
@@ -505,7 +446,7 @@ void ConversionRunTest::failuresNamedAndCapped()
         QCOMPARE(lines.size(), 3 + namedInText);
     }
     QCOMPARE(first.details, expected.join(QLatin1Char('\n')));
-    QVERIFY(QFile::exists(run.file(QStringLiteral("good.wav"))));
+    QVERIFY(QFile::exists(run.path(QStringLiteral("good.wav"))));
 }
 
 void ConversionRunTest::listedFileNeverReplaced_data()
@@ -527,13 +468,13 @@ void ConversionRunTest::listedFileNeverReplaced()
     QFETCH(bool, wavFirst);
     QFETCH(bool, besideSource);
     QFETCH(QString, outputFolder);
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
     QDir(run.folder.path()).mkpath(QStringLiteral("songs"));
-    QFile::link(run.file(QStringLiteral("songs")), run.file(QStringLiteral("link")));
-    const QString wav = run.file(QStringLiteral("songs/take.wav"));
-    const QString aiff = run.file(QStringLiteral("songs/take.aif"));
+    QFile::link(run.path(QStringLiteral("songs")), run.path(QStringLiteral("link")));
+    const QString wav = run.path(QStringLiteral("songs/take.wav"));
+    const QString aiff = run.path(QStringLiteral("songs/take.aif"));
     {
         QFile file(wav);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -545,7 +486,7 @@ void ConversionRunTest::listedFileNeverReplaced()
     if (besideSource) {
         QTest::mouseClick(run.started.find<QRadioButton>("Option2"), Qt::LeftButton);
     } else {
-        run.started.find<QLineEdit>("Text1")->setText(run.file(outputFolder));
+        run.started.find<QLineEdit>("Text1")->setText(run.path(outputFolder));
     }
     run.start();
 
@@ -573,11 +514,11 @@ void ConversionRunTest::listChangesDuringTheRunAreSeen_data()
 void ConversionRunTest::listChangesDuringTheRunAreSeen()
 {
     QFETCH(bool, listedBeforeItExisted);
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0.5));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0.5));
     QDir(run.folder.path()).mkpath(QStringLiteral("out"));
-    const QString precious = run.file(QStringLiteral("out/b.wav"));
+    const QString precious = run.path(QStringLiteral("out/b.wav"));
     const auto writePrecious = [&precious] {
         QFile file(precious);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -585,13 +526,13 @@ void ConversionRunTest::listChangesDuringTheRunAreSeen()
     };
     run.addRows({"a.aif", "b.aif"});
     // An older result of the first row: the list's files are looked at before it is replaced.
-    QFile(run.file(QStringLiteral("out/a.wav"))).open(QIODevice::WriteOnly);
+    QFile(run.path(QStringLiteral("out/a.wav"))).open(QIODevice::WriteOnly);
     if (listedBeforeItExisted) {
         run.list->addListRow(precious);
     } else {
         writePrecious();
     }
-    run.started.find<QLineEdit>("Text1")->setText(run.file(QStringLiteral("out")));
+    run.started.find<QLineEdit>("Text1")->setText(run.path(QStringLiteral("out")));
     QTimer::singleShot(200, this, [&] {
         if (listedBeforeItExisted) {
             writePrecious();
@@ -604,7 +545,7 @@ void ConversionRunTest::listChangesDuringTheRunAreSeen()
     QFile file(precious);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("the user's own recording"));
-    QVERIFY2(run.messages().value(0).contains(run.file(QStringLiteral("b.aif")) +
+    QVERIFY2(run.messages().value(0).contains(run.path(QStringLiteral("b.aif")) +
                                               QStringLiteral(": the result would replace ") +
                                               precious),
              qPrintable(run.messages().value(0)));
@@ -614,26 +555,26 @@ void ConversionRunTest::listChangesDuringTheRunAreSeen()
 // is the link.
 void ConversionRunTest::destinationLinkedToListedFile()
 {
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
     QDir(run.folder.path()).mkpath(QStringLiteral("songs"));
     QDir(run.folder.path()).mkpath(QStringLiteral("out"));
-    const QString recording = run.file(QStringLiteral("songs/recording.wav"));
+    const QString recording = run.path(QStringLiteral("songs/recording.wav"));
     {
         QFile file(recording);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("the user's own recording");
     }
-    const QString link = run.file(QStringLiteral("out/take.wav"));
+    const QString link = run.path(QStringLiteral("out/take.wav"));
     QVERIFY(QFile::link(recording, link));
     run.addRows({"take.aif"});
     run.list->addListRow(recording);
-    run.started.find<QLineEdit>("Text1")->setText(run.file(QStringLiteral("out")));
+    run.started.find<QLineEdit>("Text1")->setText(run.path(QStringLiteral("out")));
     run.start();
 
     QVERIFY2(run.messages().value(0).contains(
-                 run.file(QStringLiteral("take.aif")) +
+                 run.path(QStringLiteral("take.aif")) +
                  QStringLiteral(": the result would replace ") + recording +
                  QStringLiteral(", which is in the list, so it was left alone")),
              qPrintable(run.messages().value(0)));
@@ -645,12 +586,12 @@ void ConversionRunTest::destinationLinkedToListedFile()
 
 void ConversionRunTest::resultReplacedOnlyWhenWhole()
 {
-    Run run;
-    const QString result = run.file(QStringLiteral("a.wav"));
-    writeSmallWav(run.file(QStringLiteral("first.src")));
+    ConversionWindow run;
+    const QString result = run.path(QStringLiteral("a.wav"));
+    Wav::writeSmall(run.path(QStringLiteral("first.src")));
     run.addRows({"a.aif"});
     {
-        FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("first.src")), 0));
+        FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("first.src")), 0));
         run.start();
     }
     QFile::setPermissions(result, QFileDevice::ReadOwner);
@@ -675,7 +616,7 @@ void ConversionRunTest::resultReplacedOnlyWhenWhole()
     // Exits well but leaves only a header: not a result either.
     {
         FakeConverter converter(QStringLiteral("head -c 44 '%1' > \"$OUT\"")
-                                    .arg(run.file(QStringLiteral("first.src"))));
+                                    .arg(run.path(QStringLiteral("first.src"))));
         run.start();
     }
     QVERIFY(first.open(QIODevice::ReadOnly));
@@ -683,9 +624,9 @@ void ConversionRunTest::resultReplacedOnlyWhenWhole()
     first.close();
 
     // A whole new result replaces the older, read-only one.
-    writeSmallWav(run.file(QStringLiteral("second.src")), 1);
+    Wav::writeSmall(run.path(QStringLiteral("second.src")), 1);
     {
-        FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("second.src")), 0));
+        FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("second.src")), 0));
         run.start();
     }
     QCOMPARE(run.messages().last(), QStringLiteral("Done."));
@@ -697,11 +638,11 @@ void ConversionRunTest::resultReplacedOnlyWhenWhole()
 // with it, even though the program goes on.
 void ConversionRunTest::finishedConverterLeavesNothingRunning()
 {
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    const QString pidFile = run.file(QStringLiteral("left.pid"));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    const QString pidFile = run.path(QStringLiteral("left.pid"));
     FakeConverter converter(QStringLiteral("sleep 60 &\necho $! > '%1'\n").arg(pidFile) +
-                            slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+                            slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
     run.addRows({"a.aif"});
     run.start();
 
@@ -715,7 +656,7 @@ void ConversionRunTest::finishedConverterLeavesNothingRunning()
 
 void ConversionRunTest::killedConverterLeavesNoResult()
 {
-    Run run;
+    ConversionWindow run;
     FakeConverter converter(
         QStringLiteral("echo $$ > \"$LOG\"\nprintf 'RIFF partial' > \"$OUT\"\nexec sleep 60"));
     run.addRows({"a.aif"});
@@ -724,9 +665,9 @@ void ConversionRunTest::killedConverterLeavesNoResult()
         ::kill(converter.logLines().first().toInt(), SIGKILL);
     });
     run.start();
-    QVERIFY(!QFile::exists(run.file(QStringLiteral("a.wav"))));
+    QVERIFY(!QFile::exists(run.path(QStringLiteral("a.wav"))));
     QCOMPARE(unfinished(run.folder.path()), QStringList());
-    QVERIFY2(run.messages().value(0).contains(run.file(QStringLiteral("a.aif")) +
+    QVERIFY2(run.messages().value(0).contains(run.path(QStringLiteral("a.aif")) +
                                               QStringLiteral(": the converter stopped")),
              qPrintable(run.messages().value(0)));
 }
@@ -806,7 +747,7 @@ void ConversionRunTest::waitingCountsTenthsOfASecond()
 {
     // The window's own tick, as the program uses it: the waiting text shows after about five
     // seconds and counts about ten a second.
-    Run run;
+    ConversionWindow run;
     FakeConverter converter(QStringLiteral("exec sleep 8"));
     run.addRows({"a.aif"});
     QString seen;
@@ -823,7 +764,7 @@ void ConversionRunTest::noFormatSaidOnce()
 {
     // A stored format that is not a number leaves the list without a choice at start-up.
     TestSettings::write({{"Combo1", "sixteen"}});
-    Run run;
+    ConversionWindow run;
     QCOMPARE(run.started.dialogs.messages.size(), 1);
     QCOMPARE(run.started.dialogs.messages.first().title, QStringLiteral("Application Error"));
     FakeConverter converter(QStringLiteral("echo ran >> \"$LOG\""));
@@ -850,19 +791,19 @@ void ConversionRunTest::sourceChangedDuringItsConversion_data()
 void ConversionRunTest::sourceChangedDuringItsConversion()
 {
     QFETCH(QString, change);
-    Run run;
-    const QString source = run.file(QStringLiteral("a.aif"));
+    ConversionWindow run;
+    const QString source = run.path(QStringLiteral("a.aif"));
     Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 1000);
     aiff.extraChunks = Aiff::markerChunk({{1, 100, "Start"}});
     aiff.write(source);
     aiff.extraChunks = Aiff::markerChunk({{1, 700, "Elsewhere"}, {2, 900, "More"}});
-    aiff.write(run.file(QStringLiteral("other.aif")));
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    writeSmallWav(run.file(QStringLiteral("a.wav")), 2);
-    const QByteArray older = contents(run.file(QStringLiteral("a.wav")));
+    aiff.write(run.path(QStringLiteral("other.aif")));
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    Wav::writeSmall(run.path(QStringLiteral("a.wav")), 2);
+    const QByteArray older = contents(run.path(QStringLiteral("a.wav")));
     FakeConverter converter(QStringLiteral("OTHER='%1'\nsleep 0.2\n%2\ncp '%3' \"$OUT\"")
-                                .arg(run.file(QStringLiteral("other.aif")), change,
-                                     run.file(QStringLiteral("small.wav.src"))));
+                                .arg(run.path(QStringLiteral("other.aif")), change,
+                                     run.path(QStringLiteral("small.wav.src"))));
     run.list->addListRow(source);
     run.start();
 
@@ -870,7 +811,7 @@ void ConversionRunTest::sourceChangedDuringItsConversion()
              QStringList{QStringLiteral("Done.\n\n1 file was not converted:\n%1: the source "
                                         "changed while it was converted")
                              .arg(source)});
-    QCOMPARE(contents(run.file(QStringLiteral("a.wav"))), older);
+    QCOMPARE(contents(run.path(QStringLiteral("a.wav"))), older);
     QCOMPARE(unfinished(run.folder.path()), QStringList());
 }
 
@@ -878,9 +819,9 @@ void ConversionRunTest::sourceChangedDuringItsConversion()
 // that the system could not confirm it is on the disk.
 void ConversionRunTest::unconfirmedResultIsNamed()
 {
-    Run run;
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
-    FakeConverter converter(slowCopyingConverter(run.file(QStringLiteral("small.wav.src")), 0));
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
     run.addRows({"a.aif"});
     SyncSeam::fail(SyncSeam::Failing::Folders, EIO);
     run.start();
@@ -890,28 +831,28 @@ void ConversionRunTest::unconfirmedResultIsNamed()
              QStringList{QStringLiteral("Done.\n\nConverted, with a note:\n%1: the result is in "
                                         "place, but the system could not confirm that it is on "
                                         "the disk (Input/output error)")
-                             .arg(run.file("a.aif"))});
-    QCOMPARE(contents(run.file(QStringLiteral("a.wav"))),
-             contents(run.file(QStringLiteral("small.wav.src"))));
+                             .arg(run.path("a.aif"))});
+    QCOMPARE(contents(run.path(QStringLiteral("a.wav"))),
+             contents(run.path(QStringLiteral("small.wav.src"))));
 }
 
 // The output folder is moved away while the converter writes: nothing of the run stays in it.
 void ConversionRunTest::outputFolderMovedDuringTheRun()
 {
-    Run run;
-    const QString output = run.file(QStringLiteral("out"));
-    const QString moved = run.file(QStringLiteral("moved"));
+    ConversionWindow run;
+    const QString output = run.path(QStringLiteral("out"));
+    const QString moved = run.path(QStringLiteral("moved"));
     QVERIFY(QDir().mkpath(output));
     run.started.find<QLineEdit>("Text1")->setText(output);
-    writeSmallWav(run.file(QStringLiteral("small.wav.src")));
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
     FakeConverter converter(QStringLiteral("cp '%1' \"$OUT\"\nmv '%2' '%3'")
-                                .arg(run.file(QStringLiteral("small.wav.src")), output, moved));
+                                .arg(run.path(QStringLiteral("small.wav.src")), output, moved));
     run.addRows({"a.aif"});
     run.start();
 
     QCOMPARE(run.messages().size(), 1);
     QVERIFY2(run.messages().first().startsWith(
-                 QStringLiteral("Done.\n\n1 file was not converted:\n%1: ").arg(run.file("a.aif"))),
+                 QStringLiteral("Done.\n\n1 file was not converted:\n%1: ").arg(run.path("a.aif"))),
              qPrintable(run.messages().first()));
     QCOMPARE(QDir(moved).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
@@ -920,7 +861,7 @@ void ConversionRunTest::outputFolderMovedDuringTheRun()
 void ConversionRunTest::noDestinationChosen()
 {
     TestSettings::write({{"Option1", "False"}, {"Option2", "False"}});
-    Run run;
+    ConversionWindow run;
     QVERIFY(!run.started.find<QRadioButton>("Option1")->isChecked());
     QVERIFY(!run.started.find<QRadioButton>("Option2")->isChecked());
     FakeConverter converter(QStringLiteral("echo ran >> \"$LOG\""));
@@ -931,7 +872,7 @@ void ConversionRunTest::noDestinationChosen()
     QCOMPARE(run.messages(),
              QStringList{QStringLiteral("Done.\n\n2 files were not converted:\n%1: no destination "
                                         "folder is chosen\n%2: no destination folder is chosen")
-                             .arg(run.file("a.aif"), run.file("b.aif"))});
+                             .arg(run.path("a.aif"), run.path("b.aif"))});
     QVERIFY(converter.logLines().isEmpty());
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), here);
 }

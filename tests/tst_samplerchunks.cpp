@@ -43,17 +43,11 @@ void be32(QByteArray &out, quint32 value)
     be16(out, int(value & 0xFFFF));
 }
 
-// Base note 60 detuned by -10 cents; the loops as play mode, begin and end marker.
-QByteArray instrument(QList<int> sustain, QList<int> release, int size = 20)
+// Base note 60 detuned by -10 cents, keys 40 to 80, gain -3 dB; the loops as play mode, begin
+// and end marker.
+QByteArray instrument(const QList<int> &sustain, const QList<int> &release, int size = 20)
 {
-    QByteArray body;
-    body.append(char(60)).append(char(-10)).append(char(40)).append(char(80));
-    body.append(char(1)).append(char(127));
-    be16(body, -3);
-    for (const int value : sustain + release) {
-        be16(body, value);
-    }
-    return Aiff::chunk("INST", body.left(size));
+    return Aiff::instrumentChunk({60, -10, 40, 80, 1, 127, -3, sustain, release}, size);
 }
 
 const QList<Aiff::Marker> kMarkers{
@@ -169,16 +163,15 @@ struct InstrumentData {
 // Sustain loop from marker 1 to 2, release loop from 2 to 3, each in the mode given (0: none).
 QByteArray instrumentChunk(const InstrumentData &given)
 {
-    QByteArray body;
-    for (const int value : {given.baseNote, given.detune, given.lowNote, given.highNote,
-                            given.lowVelocity, given.highVelocity}) {
-        body.append(char(value));
-    }
-    be16(body, given.gain);
-    for (const int value : {given.sustainMode, 1, 2, given.releaseMode, 2, 3}) {
-        be16(body, value);
-    }
-    return Aiff::chunk("INST", body);
+    return Aiff::instrumentChunk({given.baseNote,
+                                  given.detune,
+                                  given.lowNote,
+                                  given.highNote,
+                                  given.lowVelocity,
+                                  given.highVelocity,
+                                  given.gain,
+                                  {given.sustainMode, 1, 2},
+                                  {given.releaseMode, 2, 3}});
 }
 
 } // namespace

@@ -51,6 +51,20 @@ QByteArray Aiff::chunk(const char *id, const QByteArray &body, int sizeError)
     return out;
 }
 
+QByteArray Aiff::instrumentChunk(const Instrument &instrument, int cutTo)
+{
+    QByteArray body;
+    for (const int value : {instrument.baseNote, instrument.detune, instrument.lowNote,
+                            instrument.highNote, instrument.lowVelocity, instrument.highVelocity}) {
+        body.append(char(value));
+    }
+    put16(body, quint16(instrument.gain));
+    for (const int value : instrument.sustainLoop + instrument.releaseLoop) {
+        put16(body, quint16(value));
+    }
+    return chunk("INST", body.left(cutTo));
+}
+
 QByteArray Aiff::markerChunk(const QList<Marker> &markers, int sizeError)
 {
     QByteArray body;

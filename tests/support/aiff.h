@@ -13,6 +13,19 @@ struct Aiff {
         quint32 frame;
         QByteArray name;
     };
+    // Each loop is a play mode (0 none, 1 forward, 2 forward and backward), then the ids of its
+    // begin and end markers.
+    struct Instrument {
+        int baseNote = 60;
+        int detune = 0;
+        int lowNote = 0;
+        int highNote = 127;
+        int lowVelocity = 1;
+        int highVelocity = 127;
+        int gain = 0;
+        QList<int> sustainLoop{0, 0, 0};
+        QList<int> releaseLoop{0, 0, 0};
+    };
 
     Encoding encoding = Encoding::Pcm16;
     int channels = 2;
@@ -30,6 +43,8 @@ struct Aiff {
     // damaged one.
     static QByteArray chunk(const char *id, const QByteArray &body, int sizeError = 0);
     static QByteArray markerChunk(const QList<Marker> &markers, int sizeError = 0);
+    // Cut to its first cutTo bytes of 20, when that is less, as a damaged one.
+    static QByteArray instrumentChunk(const Instrument &instrument, int cutTo = 20);
 
     int bitsPerSample() const;
     QByteArray bytes() const;

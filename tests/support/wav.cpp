@@ -103,3 +103,30 @@ void Wav::addFormatRows()
     QTest::newRow("32-bit PCM (float)") << 4 << kFloat << 32;
     QTest::newRow("64-bit PCM (float)") << 5 << kFloat << 64;
 }
+
+void Wav::writeSmall(const QString &path, int extra)
+{
+    QByteArray wav("RIFF");
+    const auto le = [&wav](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            wav.append(char((value >> (8 * i)) & 0xFF));
+        }
+    };
+    le(36 + 4 + 4 * extra, 4);
+    wav.append("WAVEfmt ");
+    le(16, 4);
+    le(1, 2);
+    le(1, 2);
+    le(8000, 4);
+    le(16000, 4);
+    le(2, 2);
+    le(16, 2);
+    wav.append("data");
+    le(4 + 4 * extra, 4);
+    for (int i = 0; i <= extra; ++i) {
+        le(0x7FFF8000, 4);
+    }
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(wav);
+}

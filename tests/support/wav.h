@@ -20,6 +20,8 @@ struct Wav {
     QVector<double> samples;
 
     static Wav read(const QString &path);
+    // Writes a mono 16-bit WAV of two frames, and of two more for each extra.
+    static void writeSmall(const QString &path, int extra = 0);
 
     // For a data-driven test: the columns "entry" (of the format list), "format" and "bits",
     // and a row for each of the six formats, with what its WAV files must say.
