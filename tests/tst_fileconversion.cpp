@@ -72,12 +72,13 @@ void FileConversionTest::wholeResultTakesItsName()
 
     ResultSaver saver;
     QCOMPARE(
-        FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), runFfmpeg, saver),
+        FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), runFfmpeg, saver)
+            .reason(),
         QString());
     saver.waitForAll();
     const QList<ResultSaver::Saved> saved = saver.takeSaved();
     QCOMPARE(saved.size(), 1);
-    QCOMPARE(saved.first().problem, QString());
+    QCOMPARE(saved.first().placed.reason(), QString());
     QCOMPARE(saved.first().notes, QStringList());
 
     const Wav wav = Wav::read(destination);
@@ -153,7 +154,8 @@ void FileConversionTest::failedResultLeavesTheOlderOne()
     const FileConversion::Runner run = [&](const QStringList &arguments) {
         return fault(arguments, source);
     };
-    QCOMPARE(FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), run, saver),
+    QCOMPARE(FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), run, saver)
+                 .reason(),
              reason.contains(QStringLiteral("%1")) ? reason.arg(destination) : reason);
     saver.waitForAll();
     QVERIFY(saver.takeSaved().isEmpty());

@@ -3,7 +3,7 @@
 #include "aiff.h"
 #include "convert/samplerchunks.h"
 #include "convert/samplerchunkswriter.h"
-#include "convert/wavdefect.h"
+#include "convert/wholeresult.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
 #include "testsettings.h"
@@ -543,11 +543,11 @@ void SamplerChunksTest::largeResultsKeepTheirChunks()
     const QString &result = files.result;
     const WavChunks before = readChunks(result);
     QCOMPARE(before.riffSize, QByteArray("\xff\xff\xff\xff"));
-    QCOMPARE(wavDefect(result), QString());
+    QCOMPARE(checkWholeResult(result).reason(), QString());
 
     const SamplerChunksWriter::Added added =
         SamplerChunksWriter::writeInto(SamplerChunks::read(source), result);
-    QVERIFY(added.failure.isEmpty());
+    QVERIFY(added.usable.isDone());
     QCOMPARE(added.notes, QStringList());
     const WavChunks after = readChunks(result);
     QCOMPARE(after.riffSize, QByteArray("\xff\xff\xff\xff"));
@@ -556,7 +556,7 @@ void SamplerChunksTest::largeResultsKeepTheirChunks()
     QCOMPARE(after.data, before.data);
     QCOMPARE(after.loopIds.size(), 2);
     QCOMPARE(after.labels.value(2), QByteArray("Loop End"));
-    QCOMPARE(wavDefect(result), QString());
+    QCOMPARE(checkWholeResult(result).reason(), QString());
     // libsndfile reads the sound of an RF64 file but not its sampler chunks; ExifTool reads
     // both.
     QCOMPARE(readBack(result).frames, 1000);
@@ -606,7 +606,7 @@ void SamplerChunksTest::failedAppendLeavesTheConvertersFile()
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, oldHandler);
 
-    QVERIFY2(added.failure.isEmpty(), qPrintable(added.failure));
+    QVERIFY2(added.usable.isDone(), qPrintable(added.usable.reason()));
     QCOMPARE(added.notes,
              QStringList{QStringLiteral("the markers and loops could not be added (%1)")
                              .arg(QString::fromLocal8Bit(std::strerror(EFBIG)))});

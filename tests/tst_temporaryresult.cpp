@@ -88,7 +88,7 @@ void TemporaryResultTest::flushedBeforeAndAfterTheRename()
 
     SyncSeam::clearCalls();
     const TemporaryResult::Moved moved = result.moveTo(destination);
-    QCOMPARE(moved.problem, QString());
+    QCOMPARE(moved.placed.reason(), QString());
     QCOMPARE(moved.unconfirmed, QString());
     QCOMPARE(SyncSeam::calls(),
              QStringList({QStringLiteral("fsync inode %1").arg(inodeOf(destination)),
@@ -124,10 +124,10 @@ void TemporaryResultTest::failedFlushIsTold()
         const TemporaryResult::Moved moved = result.moveTo(destination);
         SyncSeam::fail(SyncSeam::Failing::Nothing, 0);
         if (failing == SyncSeam::Failing::Files) {
-            QCOMPARE(moved.problem, QStringLiteral("Input/output error"));
+            QCOMPARE(moved.placed.reason(), QStringLiteral("Input/output error"));
             QCOMPARE(contents(destination), QByteArray("older"));
         } else {
-            QCOMPARE(moved.problem, QString());
+            QCOMPARE(moved.placed.reason(), QString());
             QCOMPARE(moved.unconfirmed, QStringLiteral("Input/output error"));
             QCOMPARE(contents(destination), QByteArray("the new result"));
         }
@@ -147,7 +147,7 @@ void TemporaryResultTest::goesFromAMovedFolder()
         TemporaryResult result(folder);
         writeResult(result, "the new result");
         QVERIFY(QDir().rename(folder, moved));
-        QCOMPARE(result.moveTo(folder + QStringLiteral("/take.wav")).problem,
+        QCOMPARE(result.moveTo(folder + QStringLiteral("/take.wav")).placed.reason(),
                  QStringLiteral("No such file or directory"));
         QCOMPARE(unfinished(moved).size(), 1);
     }
@@ -173,7 +173,7 @@ void TemporaryResultTest::anotherFileUnderItsNameIsLeftAlone()
         }
         QVERIFY(::rename(QFile::encodeName(theirs).constData(),
                          QFile::encodeName(name).constData()) == 0);
-        QCOMPARE(result.moveTo(destination).problem,
+        QCOMPARE(result.moveTo(destination).placed.reason(),
                  QStringLiteral("the unfinished result was replaced by another file"));
     }
     QVERIFY(!QFileInfo::exists(destination));
@@ -204,7 +204,8 @@ void TemporaryResultTest::plantedLinkNeverFollowed()
         QVERIFY(result.isCreated());
         QVERIFY(!QFileInfo(result.path()).isSymLink());
         writeResult(result, "the new result");
-        QCOMPARE(result.moveTo(folder.filePath(QStringLiteral("take.wav"))).problem, QString());
+        QCOMPARE(result.moveTo(folder.filePath(QStringLiteral("take.wav"))).placed.reason(),
+                 QString());
     }
     QCOMPARE(contents(precious), QByteArray("precious"));
     QCOMPARE(contents(folder.filePath(QStringLiteral("take.wav"))), QByteArray("the new result"));

@@ -148,14 +148,16 @@ bool TemporaryResult::isStillNamed() const
 TemporaryResult::Moved TemporaryResult::moveTo(const QString &destination)
 {
     if (!isStillNamed()) {
-        return {QStringLiteral("the unfinished result was replaced by another file"), QString()};
+        return {
+            Outcome::failed(QStringLiteral("the unfinished result was replaced by another file")),
+            QString()};
     }
     if (::fsync(m_fd) != 0 || ::renameat(m_folderFd, m_name.constData(), AT_FDCWD,
                                          QFile::encodeName(destination).constData()) != 0) {
-        return {systemErrorText(errno), QString()};
+        return {Outcome::failed(systemErrorText(errno)), QString()};
     }
     m_name.clear();
-    return {QString(), syncFolder(QFileInfo(destination).absolutePath())};
+    return {Outcome::done(), syncFolder(QFileInfo(destination).absolutePath())};
 }
 
 void TemporaryResult::removeLeftovers(const QString &folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outcome.h"
+
 #include <QString>
 
 // The file a converter writes a result into until the result has been checked: a fresh, empty
@@ -13,7 +15,7 @@ class TemporaryResult final {
 public:
     // What putting the file in place came to.
     struct Moved {
-        QString problem; // "" when the destination holds the file
+        Outcome placed; // done when the destination holds the file
         // When it is in place: why the system could not confirm that its name is on the disk.
         QString unconfirmed;
     };

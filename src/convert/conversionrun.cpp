@@ -176,13 +176,13 @@ void ConversionRun::convertRow(int index, const QString &converter)
         });
         return outcome;
     };
-    const QString failure = FileConversion::convert(
+    const Outcome converted = FileConversion::convert(
         source, m_destination, getWAVFormat(m_controls.options.formatEntry()), run, m_saver);
     if (m_stopping) {
         return;
     }
-    if (!failure.isEmpty()) {
-        recordFailure(source, failure);
+    if (!converted.isDone()) {
+        recordFailure(source, converted.reason());
         return;
     }
     if (const std::optional<QString> key = resultKey(m_destination)) {
@@ -194,9 +194,9 @@ void ConversionRun::convertRow(int index, const QString &converter)
 void ConversionRun::takeSavedResults()
 {
     for (const ResultSaver::Saved &saved : m_saver.takeSaved()) {
-        if (!saved.problem.isEmpty()) {
+        if (!saved.placed.isDone()) {
             recordFailure(saved.source, QStringLiteral("the result could not be saved as %1 (%2)")
-                                            .arg(saved.destination, saved.problem));
+                                            .arg(saved.destination, saved.placed.reason()));
             continue;
         }
         for (const QString &note : saved.notes) {

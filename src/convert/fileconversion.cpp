@@ -4,7 +4,7 @@
 #include "resultsaver.h"
 #include "samplerchunks.h"
 #include "samplerchunkswriter.h"
-#include "wavdefect.h"
+#include "wholeresult.h"
 
 #include "common/heldfile.h"
 #include "common/pathhelpers.h"
@@ -29,7 +29,7 @@ QString converterMessage(QString line, const QString &source, const QString &par
     return line;
 }
 
-QString failureReason(const ProcessOutcome &outcome, const QString &defect)
+QString failureReason(const ProcessOutcome &outcome, const Outcome &whole)
 {
     if (!outcome.started) {
         return QStringLiteral("the converter could not be started (%1)").arg(outcome.lastErrorLine);
@@ -44,20 +44,20 @@ QString failureReason(const ProcessOutcome &outcome, const QString &defect)
     }
     // It said it succeeded: what is wrong is in its result, and its own words may say why.
     return outcome.lastErrorLine.isEmpty()
-               ? defect
-               : defect + QStringLiteral(" (") + outcome.lastErrorLine + QLatin1Char(')');
+               ? whole.reason()
+               : whole.reason() + QStringLiteral(" (") + outcome.lastErrorLine + QLatin1Char(')');
 }
 
 } // namespace
 
-QString FileConversion::convert(const QString &source, const QString &destination,
+Outcome FileConversion::convert(const QString &source, const QString &destination,
                                 const QString &codec, const Runner &run, ResultSaver &saver)
 {
     const QString folder = folderPart(destination);
     const auto partial = std::make_shared<TemporaryResult>(folder);
     if (!partial->isCreated()) {
-        return QStringLiteral("the result could not be written in %1 (%2)")
-            .arg(folder, partial->error());
+        return Outcome::failed(QStringLiteral("the result could not be written in %1 (%2)")
+                                   .arg(folder, partial->error()));
     }
     // Loops and markers, which the converter drops, are read from the file as it is before the
     // converter reads it, and it is held open so that a file put in its place can be told.
@@ -67,10 +67,10 @@ QString FileConversion::convert(const QString &source, const QString &destinatio
     std::optional<ProcessOutcome> outcome = run(converterArguments(source, codec, partial->path()));
     // Only a whole result takes the destination's name; an older result stays until then.
     if (!outcome) {
-        return QStringLiteral("the converter could not be run");
+        return Outcome::failed(QStringLiteral("the converter could not be run"));
     }
     if (!held.isUnchanged()) {
-        return QStringLiteral("the source changed while it was converted");
+        return Outcome::failed(QStringLiteral("the source changed while it was converted"));
     }
     const auto toUser = [&](const QString &line) {
         return converterMessage(line, source, partial->path(), destination);
@@ -79,21 +79,24 @@ QString FileConversion::convert(const QString &source, const QString &destinatio
     // say that it could not finish the file and still end well.
     for (const QString &line : std::as_const(outcome->errorLines)) {
         if (line.contains(partial->path())) {
-            return QStringLiteral("the result could not be written (%1)").arg(toUser(line));
+            return Outcome::failed(
+                QStringLiteral("the result could not be written (%1)").arg(toUser(line)));
         }
     }
     outcome->lastErrorLine = toUser(outcome->lastErrorLine);
-    QString defect = wavDefect(partial->path());
-    if (!outcome->started || outcome->exitCode != 0 || outcome->crashed || !defect.isEmpty()) {
-        return failureReason(*outcome, defect);
+    const Outcome whole = checkWholeResult(partial->path());
+    if (!outcome->started || outcome->exitCode != 0 || outcome->crashed || !whole.isDone()) {
+        return Outcome::failed(failureReason(*outcome, whole));
     }
     const SamplerChunksWriter::Added added =
         SamplerChunksWriter::writeInto(chunks, partial->path());
-    defect = added.failure.isEmpty() ? wavDefect(partial->path()) : added.failure;
-    if (!defect.isEmpty()) {
-        return defect;
+    if (!added.usable.isDone()) {
+        return added.usable;
+    }
+    if (const Outcome stillWhole = checkWholeResult(partial->path()); !stillWhole.isDone()) {
+        return stillWhole;
     }
     // Reaching the disk takes a moment: the next file's converter goes on meanwhile.
-    saver.save(partial, {source, destination, added.notes, QString()});
-    return QString();
+    saver.save(partial, {source, destination, added.notes, Outcome::done()});
+    return Outcome::done();
 }

@@ -2,6 +2,8 @@
 
 #include "processrunner.h"
 
+#include "common/outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +22,7 @@ public:
     // run at all.
     using Runner = std::function<std::optional<ProcessOutcome>(const QStringList &arguments)>;
 
-    // "" when the result was handed over to the saver, else why the file was not converted.
-    static QString convert(const QString &source, const QString &destination, const QString &codec,
+    // Done when the result was handed over to the saver, else why the file was not converted.
+    static Outcome convert(const QString &source, const QString &destination, const QString &codec,
                            const Runner &run, ResultSaver &saver);
 };

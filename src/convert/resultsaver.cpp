@@ -12,18 +12,18 @@ ResultSaver::~ResultSaver()
 void ResultSaver::save(std::shared_ptr<TemporaryResult> result, const Saved &saved)
 {
     m_worker.post([this, result = std::move(result), saved]() mutable {
-        Saved outcome = saved;
-        const TemporaryResult::Moved moved = result->moveTo(outcome.destination);
-        outcome.problem = moved.problem;
+        Saved told = saved;
+        const TemporaryResult::Moved moved = result->moveTo(told.destination);
+        told.placed = moved.placed;
         if (!moved.unconfirmed.isEmpty()) {
-            outcome.notes << QStringLiteral("the result is in place, but the system could not "
-                                            "confirm that it is on the disk (%1)")
-                                 .arg(moved.unconfirmed);
+            told.notes << QStringLiteral("the result is in place, but the system could not "
+                                         "confirm that it is on the disk (%1)")
+                              .arg(moved.unconfirmed);
         }
         // The unfinished file is let go here, on this thread, when it could not be put in place.
         result.reset();
         const std::lock_guard lock(m_mutex);
-        m_saved << outcome;
+        m_saved << told;
     });
 }
 

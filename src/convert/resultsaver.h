@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/outcome.h"
 #include "common/serialworker.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ public:
         QString source;
         QString destination;
         QStringList notes;
-        QString problem; // "" when the result is in place
+        Outcome placed; // done when the result is in place
     };
 
     // Results handed over are put in place before it goes.

@@ -6,7 +6,7 @@
 SamplerChunksWriter::Added SamplerChunksWriter::writeInto(const SamplerChunks &chunks,
                                                           const QString &wavPath)
 {
-    Added added{chunks.notes(), QString()};
+    Added added{chunks.notes(), Outcome::done()};
     if (chunks.isEmpty()) {
         return added;
     }
@@ -27,9 +27,10 @@ SamplerChunksWriter::Added SamplerChunksWriter::writeInto(const SamplerChunks &c
                            .arg(appender.error());
         break;
     case WavAppender::Outcome::Damaged:
-        added.failure = QStringLiteral("the markers and loops could not be added (%1), and the "
-                                       "result could not be put back as the converter wrote it")
-                            .arg(appender.error());
+        added.usable = Outcome::failed(
+            QStringLiteral("the markers and loops could not be added (%1), and the result could "
+                           "not be put back as the converter wrote it")
+                .arg(appender.error()));
         break;
     }
     return added;

@@ -2,6 +2,8 @@
 
 #include "samplerchunks.h"
 
+#include "common/outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,11 +12,11 @@
 // "LIST"/"adtl" "labl" name for each marker and each loop.
 class SamplerChunksWriter final {
 public:
-    // What adding the chunks to a result came to: the notes of the file, and a reason when the
-    // result could not be put back to what the converter wrote, so it must not be used.
+    // What adding the chunks to a result came to: the notes of the file, and whether the result
+    // may be used: not when it could not be put back to what the converter wrote.
     struct Added {
         QStringList notes;
-        QString failure;
+        Outcome usable;
     };
 
     // Adds the chunks, whole or not at all. A file the chunks cannot be added to is left exactly
