@@ -111,8 +111,9 @@ try:
               if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and not node.name]
     check(all(not showing(node) for node in unseen), "the unseen button is not shown")
 
-    # Tab visits the visible controls in the window's order.
-    visited = [seen(focused(app))]
+    # Tab visits the visible controls in the window's order. The focus reaches the first of them
+    # a moment after the window is focused, later on a busy machine.
+    visited = [seen(wait_for(lambda: focused(app), seconds=5))]
     for _ in range(len(TAB_ORDER) - 1):
         visited.append(seen(tab()))
     check(visited == TAB_ORDER, "Tab visits %s" % visited)
