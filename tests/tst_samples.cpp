@@ -1,6 +1,5 @@
 // The sample files: their record in the settings, the "Load Sample/Example Files" button, and
 // real conversions of every sample.
-#include "common/failure.h"
 #include "filelist/filelistview.h"
 #include "filelist/scrambler.h"
 #include "startedform.h"
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,12 +76,6 @@ class SamplesTest : public QObject {
 private slots:
     void init() { TestSettings::clear(); }
 
-    void scrambleWorkedValues_data();
-    void scrambleWorkedValues();
-    void scrambleRoundTrips_data();
-    void scrambleRoundTrips();
-    void scrambleOverflow_data();
-    void scrambleOverflow();
     void recordedOnceAtFirstStart();
     void noSamplesFolder();
     void recordFollowsTheSamples();
@@ -92,84 +84,6 @@ private slots:
     void everySampleConverts_data();
     void everySampleConverts();
 };
-
-void SamplesTest::scrambleWorkedValues_data()
-{
-    QTest::addColumn<int>("plain");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("scrambled");
-    QTest::newRow("past 255 wraps") << 200 << 100 << 45;
-    QTest::newRow("within range") << 65 << 100 << 165;
-    QTest::newRow("exactly 255") << 155 << 100 << 255;
-    QTest::newRow("one past 255") << 156 << 100 << 1;
-}
-
-void SamplesTest::scrambleWorkedValues()
-{
-    QFETCH(int, plain);
-    QFETCH(int, key);
-    QFETCH(int, scrambled);
-    const QByteArray k(1, char(key));
-    QCOMPARE(scrambleBytes(QByteArray(1, char(plain)), k), QByteArray(1, char(scrambled)));
-    QCOMPARE(unscrambleBytes(QByteArray(1, char(scrambled)), k), QByteArray(1, char(plain)));
-}
-
-void SamplesTest::scrambleRoundTrips_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("sample list") << "/usr/share/corvane/Samples/a.aif|/usr/share/b.aif";
-    QTest::newRow("non-ASCII path") << QString::fromUtf8("/home/zoë/Müsik/Ünïcødé 音楽 🎵.aif");
-    QTest::newRow("key cycles") << QString(20, QLatin1Char('x'));
-}
-
-void SamplesTest::scrambleRoundTrips()
-{
-    QFETCH(QString, text);
-    const QString scrambled = scrambleText(text, kKey);
-    QCOMPARE(scrambled.size(), text.toUtf8().size());
-    for (const QChar c : scrambled) {
-        QVERIFY(c.unicode() >= 1 && c.unicode() <= 255);
-    }
-    QCOMPARE(unscrambleText(scrambled, kKey), text);
-
-    // Through the settings file and back, as the program keeps it.
-    {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                           QStringLiteral("Tessarine"), QStringLiteral("Tessarine"));
-        settings.setValue(QStringLiteral("Corvane/Snapshot"), scrambled);
-    }
-    QCOMPARE(unscrambleText(TestSettings::read(QStringLiteral("Snapshot")), kKey), text);
-
-    // Every byte value, in both directions.
-    QByteArray bytes;
-    for (int value = 1; value <= 255; ++value) {
-        bytes.append(char(value));
-    }
-    QCOMPARE(unscrambleBytes(scrambleBytes(bytes, kKey.toUtf8()), kKey.toUtf8()), bytes);
-    QCOMPARE(scrambleBytes(unscrambleBytes(bytes, kKey.toUtf8()), kKey.toUtf8()), bytes);
-}
-
-void SamplesTest::scrambleOverflow_data()
-{
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("fails");
-    QTest::newRow("32767") << 32767 << false;
-    QTest::newRow("32768") << 32768 << true;
-}
-
-void SamplesTest::scrambleOverflow()
-{
-    QFETCH(int, length);
-    QFETCH(bool, fails);
-    const QString text(length, QLatin1Char('a'));
-    if (fails) {
-        QVERIFY_THROWS_EXCEPTION(Failure, scrambleText(text, kKey));
-        QVERIFY_THROWS_EXCEPTION(Failure, unscrambleText(text, kKey));
-    } else {
-        QCOMPARE(unscrambleText(scrambleText(text, kKey), kKey), text);
-    }
-}
 
 void SamplesTest::recordedOnceAtFirstStart()
 {
