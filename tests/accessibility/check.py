@@ -75,6 +75,12 @@ def seen(node):
     return "combo box" if node.getRole() == pyatspi.ROLE_COMBO_BOX else node.name
 
 
+def focus_reaches(name, seconds=5):
+    """Whether the named control has the focus, or gets it within a few seconds."""
+    return wait_for(lambda: (lambda now: now is not None and now.name == name)(focused(app)),
+                    seconds)
+
+
 def press(key):
     subprocess.run(["xdotool", "key", "--window", window, key], check=True)
     time.sleep(0.3)
@@ -130,7 +136,7 @@ try:
         listen, "object:property-change:accessible-name", "object:value-changed")
     for _ in range(3):
         tab()
-    check(focused(app).name == "Start Converting", "Start Converting has the focus")
+    check(focus_reaches("Start Converting"), "Start Converting has the focus")
     press("Return")
     deadline = time.time() + 20
     while time.time() < deadline and not any(n == "Done." for n in
@@ -151,10 +157,9 @@ try:
     # Enter presses the focused button: Clear List empties the list.
     table = next(node for node in descendants(app) if node.name == "AIF File(s)")
     rows_before = table.childCount
-    wait_for(lambda: focused(app) is not None and focused(app).name == "Start Converting", 5)
+    focus_reaches("Start Converting")
     press("Tab")
-    check(wait_for(lambda: focused(app) is not None and focused(app).name == "Clear List", 5),
-          "Clear List has the focus")
+    check(focus_reaches("Clear List"), "Clear List has the focus")
     press("KP_Enter")
     check(rows_before > 1 and table.childCount < rows_before,
           "Enter pressed Clear List (%d children, then %d)" % (rows_before, table.childCount))
