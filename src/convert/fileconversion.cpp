@@ -29,23 +29,23 @@ QString converterMessage(QString line, const QString &source, const QString &par
     return line;
 }
 
-QString failureReason(const ProcessOutcome &outcome, const Outcome &whole)
+QString failureReason(const ProcessOutcome &ended, const Outcome &whole)
 {
-    if (!outcome.started) {
-        return QStringLiteral("the converter could not be started (%1)").arg(outcome.lastErrorLine);
+    if (!ended.started) {
+        return QStringLiteral("the converter could not be started (%1)").arg(ended.lastErrorLine);
     }
-    if (outcome.crashed) {
+    if (ended.crashed) {
         return QStringLiteral("the converter stopped unexpectedly");
     }
-    if (outcome.exitCode != 0) {
-        return outcome.lastErrorLine.isEmpty()
-                   ? QStringLiteral("the converter failed with exit code %1").arg(outcome.exitCode)
-                   : outcome.lastErrorLine;
+    if (ended.exitCode != 0) {
+        return ended.lastErrorLine.isEmpty()
+                   ? QStringLiteral("the converter failed with exit code %1").arg(ended.exitCode)
+                   : ended.lastErrorLine;
     }
     // It said it succeeded: what is wrong is in its result, and its own words may say why.
-    return outcome.lastErrorLine.isEmpty()
+    return ended.lastErrorLine.isEmpty()
                ? whole.reason()
-               : whole.reason() + QStringLiteral(" (") + outcome.lastErrorLine + QLatin1Char(')');
+               : whole.reason() + QStringLiteral(" (") + ended.lastErrorLine + QLatin1Char(')');
 }
 
 } // namespace
@@ -64,9 +64,9 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
     HeldFile held(source);
     const SamplerChunks chunks = held.isOpen() ? SamplerChunks::read(held.device())
                                                : SamplerChunks::unreadable(held.error());
-    std::optional<ProcessOutcome> outcome = run(converterArguments(source, codec, partial->path()));
+    std::optional<ProcessOutcome> ended = run(converterArguments(source, codec, partial->path()));
     // Only a whole result takes the destination's name; an older result stays until then.
-    if (!outcome) {
+    if (!ended) {
         return Outcome::failed(QStringLiteral("the converter could not be run"));
     }
     if (!held.isUnchanged()) {
@@ -77,16 +77,16 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
     };
     // What the converter says of its own output fails the file, whatever its exit code: it may
     // say that it could not finish the file and still end well.
-    for (const QString &line : std::as_const(outcome->errorLines)) {
+    for (const QString &line : std::as_const(ended->errorLines)) {
         if (line.contains(partial->path())) {
             return Outcome::failed(
                 QStringLiteral("the result could not be written (%1)").arg(toUser(line)));
         }
     }
-    outcome->lastErrorLine = toUser(outcome->lastErrorLine);
+    ended->lastErrorLine = toUser(ended->lastErrorLine);
     const Outcome whole = checkWholeResult(partial->path());
-    if (!outcome->started || outcome->exitCode != 0 || outcome->crashed || !whole.isDone()) {
-        return Outcome::failed(failureReason(*outcome, whole));
+    if (!ended->started || ended->exitCode != 0 || ended->crashed || !whole.isDone()) {
+        return Outcome::failed(failureReason(*ended, whole));
     }
     const SamplerChunksWriter::Added added =
         SamplerChunksWriter::writeInto(chunks, partial->path());
