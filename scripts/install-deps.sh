@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ make cmake pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-    ffmpeg libsndfile1-dev libimage-exiftool-perl
+    ffmpeg libseccomp-dev libsndfile1-dev libimage-exiftool-perl
     desktop-file-utils appstream binutils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
     fonts-liberation

@@ -25,15 +25,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
 // A converter that logs its input, takes a moment, and writes a small valid WAV.
 QString slowCopyingConverter(const QString &wav, double seconds)
 {
-    return QStringLiteral("printf '%s\\n' \"$IN\" >> \"$LOG\"\nsleep %1\ncp '%2' \"$OUT\"")
-        .arg(seconds)
-        .arg(wav);
+    return QStringLiteral("log \"$IN\"\nsleep %1\ncp '%2' \"$OUT\"").arg(seconds).arg(wav);
 }
 
 // The unfinished results in a folder: the converter's temporary files.
@@ -62,17 +61,13 @@ bool isRunning(qint64 pid)
 
 // A converter as some systems install it: a script that starts the real one and waits for it.
 // It logs its own process and the one it started, writes a part and never finishes.
-QString wrapperConverter(const QString &pidFile)
-{
-    return QStringLiteral("sleep 60 &\necho $! > '%1'\necho $$ >> '%1'\n"
-                          "printf 'RIFF partial' > \"$OUT\"\nwait")
-        .arg(pidFile);
-}
+const QString kWrapperConverter =
+    QStringLiteral("sleep 60 &\nlog $!\nlog $$\nprintf 'RIFF partial' > \"$OUT\"\nwait");
 
 // The processes a wrapper converter wrote down, once it has written both.
-QStringList converterPids(const QString &pidFile)
+QStringList converterPids(const QString &log)
 {
-    QFile file(pidFile);
+    QFile file(log);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
@@ -205,14 +200,14 @@ void ConversionRunTest::rowsReorderedDuringRunAreConvertedInNewOrder()
 void ConversionRunTest::closingDuringRunStopsConverterAndRemovesOutput()
 {
     ConversionWindow run;
-    FakeConverter converter(wrapperConverter(run.path(QStringLiteral("converter.pid"))));
+    FakeConverter converter(kWrapperConverter);
     run.addRows({"a.aif", "b.aif"});
 
     QStringList pids;
     QTimer::singleShot(400, this, [&] {
         QTRY_COMPARE(unfinished(run.folder.path()).size(), 1);
-        QTRY_COMPARE(converterPids(run.path(QStringLiteral("converter.pid"))).size(), 2);
-        pids = converterPids(run.path(QStringLiteral("converter.pid")));
+        QTRY_COMPARE(converterPids(converter.logPath()).size(), 2);
+        pids = converterPids(converter.logPath());
         run.started.form->close();
     });
     run.start();
@@ -640,16 +635,14 @@ void ConversionRunTest::finishedConverterLeavesNothingRunning()
 {
     ConversionWindow run;
     Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
-    const QString pidFile = run.path(QStringLiteral("left.pid"));
-    FakeConverter converter(QStringLiteral("sleep 60 &\necho $! > '%1'\n").arg(pidFile) +
+    FakeConverter converter(QStringLiteral("sleep 60 &\nlog $!\n") +
                             slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
     run.addRows({"a.aif"});
     run.start();
 
     QCOMPARE(run.messages(), QStringList{"Done."});
-    QFile pid(pidFile);
-    QVERIFY(pid.open(QIODevice::ReadOnly));
-    const qint64 left = pid.readAll().trimmed().toLongLong();
+    QVERIFY(!converter.logLines().isEmpty());
+    const qint64 left = converter.logLines().first().toLongLong();
     QVERIFY(left > 0);
     QTRY_VERIFY2(!isRunning(left), qPrintable(QString::number(left) + " is still running"));
 }
@@ -658,7 +651,7 @@ void ConversionRunTest::killedConverterLeavesNoResult()
 {
     ConversionWindow run;
     FakeConverter converter(
-        QStringLiteral("echo $$ > \"$LOG\"\nprintf 'RIFF partial' > \"$OUT\"\nexec sleep 60"));
+        QStringLiteral("log $$\nprintf 'RIFF partial' > \"$OUT\"\nexec sleep 60"));
     run.addRows({"a.aif"});
     QTimer::singleShot(200, this, [&] {
         QTRY_COMPARE(converter.logLines().size(), 1);
@@ -699,9 +692,9 @@ void ConversionRunTest::endedProgramLeavesNoConverter()
     QVERIFY(program.waitForStarted());
 
     QTRY_VERIFY_WITH_TIMEOUT(unfinished(out).size() == 1, 20000);
-    const QString pidFile = folder.filePath(QStringLiteral("converter.pid"));
-    QTRY_COMPARE(converterPids(pidFile).size(), 2);
-    const QStringList pids = converterPids(pidFile);
+    const QString log = folder.filePath(QStringLiteral("converter.log"));
+    QTRY_COMPARE(converterPids(log).size(), 2);
+    const QStringList pids = converterPids(log);
     for (const QString &pid : pids) {
         QVERIFY(isRunning(pid.toLongLong()));
     }
@@ -725,7 +718,7 @@ namespace {
 int childRun(int argc, char *argv[], const QString &folder)
 {
     QApplication application(argc, argv);
-    FakeConverter converter(wrapperConverter(folder + QStringLiteral("/converter.pid")));
+    FakeConverter converter(kWrapperConverter, folder + QStringLiteral("/converter.log"));
     StartedForm started;
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, started.form.get(),
@@ -767,7 +760,7 @@ void ConversionRunTest::noFormatSaidOnce()
     ConversionWindow run;
     QCOMPARE(run.started.dialogs.messages.size(), 1);
     QCOMPARE(run.started.dialogs.messages.first().title, QStringLiteral("Application Error"));
-    FakeConverter converter(QStringLiteral("echo ran >> \"$LOG\""));
+    FakeConverter converter(QStringLiteral("log ran"));
     run.addRows({"a.aif", "b.aif", "c.aif"});
     run.start();
 
@@ -780,17 +773,18 @@ void ConversionRunTest::noFormatSaidOnce()
 
 void ConversionRunTest::sourceChangedDuringItsConversion_data()
 {
-    QTest::addColumn<QString>("change");
-    QTest::newRow("replaced by another file") << "mv \"$OTHER\" \"$IN\"";
-    QTest::newRow("written over in place") << "cat \"$OTHER\" > \"$IN\"";
-    QTest::newRow("deleted") << "rm \"$IN\"";
+    QTest::addColumn<int>("change");
+    QTest::newRow("replaced by another file") << 0;
+    QTest::newRow("written over in place") << 1;
+    QTest::newRow("deleted") << 2;
 }
 
 // The loops and markers of the result must be those of the sound it holds: a source that is not
-// the file it was when its chunks were read fails, and the older result stays.
+// the file it was when its chunks were read fails, and the older result stays. Another program
+// changes it while the converter runs.
 void ConversionRunTest::sourceChangedDuringItsConversion()
 {
-    QFETCH(QString, change);
+    QFETCH(int, change);
     ConversionWindow run;
     const QString source = run.path(QStringLiteral("a.aif"));
     Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 1000);
@@ -801,9 +795,27 @@ void ConversionRunTest::sourceChangedDuringItsConversion()
     Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
     Wav::writeSmall(run.path(QStringLiteral("a.wav")), 2);
     const QByteArray older = contents(run.path(QStringLiteral("a.wav")));
-    FakeConverter converter(QStringLiteral("OTHER='%1'\nsleep 0.2\n%2\ncp '%3' \"$OUT\"")
-                                .arg(run.path(QStringLiteral("other.aif")), change,
-                                     run.path(QStringLiteral("small.wav.src"))));
+    FakeConverter converter(QStringLiteral("log started\nsleep 1\ncp '%1' \"$OUT\"")
+                                .arg(run.path(QStringLiteral("small.wav.src"))));
+    const QString other = run.path(QStringLiteral("other.aif"));
+    QTimer changer;
+    connect(&changer, &QTimer::timeout, this, [&] {
+        if (converter.logLines().isEmpty()) {
+            return;
+        }
+        changer.stop();
+        if (change == 0) {
+            QVERIFY(::rename(QFile::encodeName(other).constData(),
+                             QFile::encodeName(source).constData()) == 0);
+        } else if (change == 1) {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(contents(other));
+        } else {
+            QVERIFY(QFile::remove(source));
+        }
+    });
+    changer.start(10);
     run.list->addListRow(source);
     run.start();
 
@@ -864,7 +876,7 @@ void ConversionRunTest::noDestinationChosen()
     ConversionWindow run;
     QVERIFY(!run.started.find<QRadioButton>("Option1")->isChecked());
     QVERIFY(!run.started.find<QRadioButton>("Option2")->isChecked());
-    FakeConverter converter(QStringLiteral("echo ran >> \"$LOG\""));
+    FakeConverter converter(QStringLiteral("log ran"));
     run.addRows({"a.aif", "b.aif"});
     const QStringList here = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
     run.start();

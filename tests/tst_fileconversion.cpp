@@ -1,6 +1,7 @@
 // One file's conversion without a window: the system's FFmpeg, with faults put into what it
 // leaves behind, and the result checked down to its samples.
 #include "aiff.h"
+#include "common/convertersandbox.h"
 #include "convert/fileconversion.h"
 #include "convert/resultsaver.h"
 #include "wav.h"
@@ -29,9 +30,13 @@ QString outputOf(const QStringList &arguments)
     return last.startsWith(QStringLiteral("file:")) ? last.mid(5) : last;
 }
 
-std::optional<ProcessOutcome> runFfmpeg(const QStringList &arguments)
+std::optional<ProcessOutcome> runFfmpeg(const QStringList &arguments,
+                                        const std::function<void()> &confine = {})
 {
     QProcess process;
+    if (confine) {
+        process.setChildProcessModifier(confine);
+    }
     process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), arguments);
     if (!process.waitForFinished(60000)) {
         return std::nullopt;
@@ -48,6 +53,13 @@ std::optional<ProcessOutcome> runFfmpeg(const QStringList &arguments)
 // What goes wrong around the real converter, with what it was given.
 using Fault = std::function<std::optional<ProcessOutcome>(const QStringList &arguments,
                                                           const QString &source)>;
+
+// The real converter in the sandbox that the conversion made for it.
+std::optional<ProcessOutcome> runFfmpegConfined(const QStringList &arguments,
+                                                const ConverterSandbox &sandbox)
+{
+    return runFfmpeg(arguments, sandbox.childSetup());
+}
 
 } // namespace
 
@@ -71,10 +83,10 @@ void FileConversionTest::wholeResultTakesItsName()
     aiff.write(source);
 
     ResultSaver saver;
-    QCOMPARE(
-        FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), runFfmpeg, saver)
-            .reason(),
-        QString());
+    QCOMPARE(FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"),
+                                     runFfmpegConfined, saver)
+                 .reason(),
+             QString());
     saver.waitForAll();
     const QList<ResultSaver::Saved> saved = saver.takeSaved();
     QCOMPARE(saved.size(), 1);
@@ -151,7 +163,7 @@ void FileConversionTest::failedResultLeavesTheOlderOne()
     }
 
     ResultSaver saver;
-    const FileConversion::Runner run = [&](const QStringList &arguments) {
+    const FileConversion::Runner run = [&](const QStringList &arguments, const ConverterSandbox &) {
         return fault(arguments, source);
     };
     QCOMPARE(FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), run, saver)

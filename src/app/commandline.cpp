@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "common/convertersandbox.h"
+
 #include "shell/buildsettings.h"
 
 #include <QCommandLineOption>
@@ -64,7 +66,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (parser.isSet(version)) {
         commandLine.m_endsHere = true;
-        commandLine.m_output = QStringLiteral("Corvane %1\n").arg(QStringLiteral(CORVANE_VERSION));
+        // Which confinement converters get here, so that a user can check it.
+        commandLine.m_output =
+            QStringLiteral("Corvane %1\n%2\n")
+                .arg(QStringLiteral(CORVANE_VERSION), ConverterSandbox::description());
         return commandLine;
     }
     commandLine.m_paths = parser.positionalArguments();

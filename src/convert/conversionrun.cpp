@@ -7,6 +7,7 @@
 #include "processrunner.h"
 #include "wavformat.h"
 
+#include "common/convertersandbox.h"
 #include "common/fileidentity.h"
 #include "common/pathhelpers.h"
 #include "common/temporaryresult.h"
@@ -167,12 +168,12 @@ void ConversionRun::convertRow(int index, const QString &converter)
     }
     // The window shows the new row while the converter starts up: the wait lets events through
     // from its first moment, so the repaint costs the run nothing.
-    const auto run = [&](const QStringList &arguments) {
+    const auto run = [&](const QStringList &arguments, const ConverterSandbox &sandbox) {
         std::optional<ProcessOutcome> outcome;
         trap.step(148, [&] {
-            outcome =
-                m_runner->runAndWait(converter, arguments, &m_controls.bar, m_controls.bar.text(),
-                                     m_controls.bar.value(), m_controls.list.rowCount());
+            outcome = m_runner->runAndWait(converter, arguments, &m_controls.bar,
+                                           m_controls.bar.text(), m_controls.bar.value(),
+                                           m_controls.list.rowCount(), sandbox.childSetup());
         });
         return outcome;
     };

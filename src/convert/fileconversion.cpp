@@ -6,6 +6,7 @@
 #include "samplerchunkswriter.h"
 #include "wholeresult.h"
 
+#include "common/convertersandbox.h"
 #include "common/heldfile.h"
 #include "common/pathhelpers.h"
 #include "common/temporaryresult.h"
@@ -64,7 +65,10 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
     HeldFile held(source);
     const SamplerChunks chunks = held.isOpen() ? SamplerChunks::read(held.device())
                                                : SamplerChunks::unreadable(held.error());
-    std::optional<ProcessOutcome> ended = run(converterArguments(source, codec, partial->path()));
+    // The converter may write its temporary result and nothing else.
+    const ConverterSandbox sandbox(partial->path());
+    std::optional<ProcessOutcome> ended =
+        run(converterArguments(source, codec, partial->path()), sandbox);
     // Only a whole result takes the destination's name; an older result stays until then.
     if (!ended) {
         return Outcome::failed(QStringLiteral("the converter could not be run"));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class ConverterSandbox;
 class ResultSaver;
 
 // One file's way from its source to a result under its destination's name: a temporary result
@@ -20,7 +21,8 @@ class FileConversion final {
 public:
     // Runs the converter with the arguments and waits for its end; nothing when it could not be
     // run at all.
-    using Runner = std::function<std::optional<ProcessOutcome>(const QStringList &arguments)>;
+    using Runner = std::function<std::optional<ProcessOutcome>(const QStringList &arguments,
+                                                               const ConverterSandbox &sandbox)>;
 
     // Done when the result was handed over to the saver, else why the file was not converted.
     static Outcome convert(const QString &source, const QString &destination, const QString &codec,

@@ -37,7 +37,8 @@ ProcessRunner::~ProcessRunner() = default;
 
 ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringList &arguments,
                                          ProgressBar *bar, const QString &caption,
-                                         std::optional<int> start, std::optional<int> count)
+                                         std::optional<int> start, std::optional<int> count,
+                                         const std::function<void()> &confine)
 {
     QProcess process;
     // An open input would let the converter stop at a question nobody can answer.
@@ -46,7 +47,13 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     if (!m_watch) {
         m_watch = std::make_unique<ChildProcessWatch>();
     }
-    process.setChildProcessModifier(m_watch->childSetup());
+    const std::function<void()> watched = m_watch->childSetup();
+    process.setChildProcessModifier([watched, confine] {
+        watched();
+        if (confine) {
+            confine();
+        }
+    });
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         return {kStartFailureBase + FailureNumber::FileNotFound,

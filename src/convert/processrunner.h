@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,10 +38,13 @@ public:
                            QObject *parent = nullptr);
     ~ProcessRunner() override;
 
+    // confine, when given, runs in the process before its program starts, after it was put in
+    // a group of its own.
     ProcessOutcome runAndWait(const QString &program, const QStringList &arguments,
                               ProgressBar *bar, const QString &caption,
                               std::optional<int> start = std::nullopt,
-                              std::optional<int> count = std::nullopt);
+                              std::optional<int> count = std::nullopt,
+                              const std::function<void()> &confine = {});
     void abort();
 
 private:

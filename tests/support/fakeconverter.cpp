@@ -2,19 +2,25 @@
 
 #include <QFile>
 
-FakeConverter::FakeConverter(const QString &scriptBody)
+#include <fcntl.h>
+#include <unistd.h>
+
+FakeConverter::FakeConverter(const QString &scriptBody, const QString &logPath)
     : m_savedPath(qgetenv("PATH"))
+    , m_logPath(logPath.isEmpty() ? m_folder.filePath(QStringLiteral("log")) : logPath)
 {
     if (scriptBody.isEmpty()) {
         qputenv("PATH", m_folder.path().toLocal8Bit());
         return;
     }
+    // Not closed on exec: every program started from here on holds it.
+    m_logFd = ::open(QFile::encodeName(m_logPath).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     QFile script(m_folder.filePath(QStringLiteral("ffmpeg")));
     script.open(QIODevice::WriteOnly);
     // The script finds its input and output by what they are: IN follows "-i", OUT is the last
     // argument, both without their "file:".
-    script.write("#!/bin/sh\nLOG='" + logPath().toLocal8Bit() +
-                 "'\nIN=\nprev=\nfor a; do [ \"$prev\" = -i ] && IN=$a; prev=$a; OUT=$a; done\n"
+    script.write("#!/bin/sh\nlog() { printf '%s\\n' \"$*\" >&" + QByteArray::number(m_logFd) +
+                 "; }\nIN=\nprev=\nfor a; do [ \"$prev\" = -i ] && IN=$a; prev=$a; OUT=$a; done\n"
                  "IN=${IN#file:}\nOUT=${OUT#file:}\n" +
                  scriptBody.toLocal8Bit() + "\n");
     script.close();
@@ -25,16 +31,14 @@ FakeConverter::FakeConverter(const QString &scriptBody)
 FakeConverter::~FakeConverter()
 {
     qputenv("PATH", m_savedPath);
-}
-
-QString FakeConverter::logPath() const
-{
-    return m_folder.filePath(QStringLiteral("log"));
+    if (m_logFd >= 0) {
+        ::close(m_logFd);
+    }
 }
 
 QStringList FakeConverter::logLines() const
 {
-    QFile log(logPath());
+    QFile log(m_logPath);
     if (!log.open(QIODevice::ReadOnly)) {
         return {};
     }

@@ -5,17 +5,24 @@
 #include <QTemporaryDir>
 
 // Puts a stand-in "ffmpeg" first on PATH for as long as it lives: a shell script whose body the
-// test gives, or, with an empty body, no converter at all. $LOG names a file the script may
-// append to; $IN and $OUT are the input and output paths it was given.
+// test gives, or, with an empty body, no converter at all. $IN and $OUT are the input and output
+// paths it was given; `log words...` appends a line to the log. The converter's sandbox lets it
+// write no file but its result, so the log is a descriptor that the test opened for it and that
+// it inherits through the program.
 class FakeConverter final {
 public:
-    explicit FakeConverter(const QString &scriptBody);
+    // The log is logPath when given, else a file of its own.
+    explicit FakeConverter(const QString &scriptBody, const QString &logPath = QString());
     ~FakeConverter();
+    FakeConverter(const FakeConverter &) = delete;
+    FakeConverter &operator=(const FakeConverter &) = delete;
 
-    QString logPath() const;
+    QString logPath() const { return m_logPath; }
     QStringList logLines() const;
 
 private:
     QTemporaryDir m_folder;
     QByteArray m_savedPath;
+    QString m_logPath;
+    int m_logFd = -1;
 };
