@@ -112,6 +112,7 @@ private slots:
     void unconfirmedResultIsNamed();
     void outputFolderMovedDuringTheRun();
     void noDestinationChosen();
+    void converterThatWritesElsewhereFails();
 };
 
 void ConversionRunTest::progressPerRowAndResetAfter()
@@ -711,6 +712,35 @@ void ConversionRunTest::endedProgramLeavesNoConverter()
     }
 }
 
+// A converter taken over by its input writes beside its result: the sandbox refuses it, its own
+// words fail the row, and neither the file it aimed at nor the older result changes.
+void ConversionRunTest::converterThatWritesElsewhereFails()
+{
+    ConversionWindow run;
+    const QString victim = run.path(QStringLiteral("victim.txt"));
+    for (const QString &path : {victim, run.path(QStringLiteral("a.wav"))}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(QStringLiteral("set -e\ncp '%1' \"$OUT\"\necho taken > '%2'")
+                                .arg(run.path(QStringLiteral("small.wav.src")), victim));
+    run.addRows({"a.aif"});
+    run.start();
+
+    QCOMPARE(run.messages().size(), 1);
+    QVERIFY2(
+        run.messages().first().startsWith(QStringLiteral("Done.\n\n1 file was not converted:\n%1: ")
+                                              .arg(run.path(QStringLiteral("a.aif")))),
+        qPrintable(run.messages().first()));
+    QVERIFY2(run.messages().first().endsWith(QStringLiteral("Permission denied")),
+             qPrintable(run.messages().first()));
+    QCOMPARE(contents(victim), QByteArray("kept"));
+    QCOMPARE(contents(run.path(QStringLiteral("a.wav"))), QByteArray("kept"));
+    QCOMPARE(unfinished(run.folder.path()), QStringList());
+}
+
 namespace {
 
 // The program that endedProgramLeavesNoConverter ends: a window converting one file with a
@@ -857,10 +887,20 @@ void ConversionRunTest::outputFolderMovedDuringTheRun()
     QVERIFY(QDir().mkpath(output));
     run.started.find<QLineEdit>("Text1")->setText(output);
     Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
-    FakeConverter converter(QStringLiteral("cp '%1' \"$OUT\"\nmv '%2' '%3'")
-                                .arg(run.path(QStringLiteral("small.wav.src")), output, moved));
+    FakeConverter converter(QStringLiteral("cp '%1' \"$OUT\"\nlog written\nsleep 1")
+                                .arg(run.path(QStringLiteral("small.wav.src"))));
+    // Another program moves the folder once the converter has written its result.
+    QTimer mover;
+    connect(&mover, &QTimer::timeout, this, [&] {
+        if (!converter.logLines().isEmpty()) {
+            mover.stop();
+            QVERIFY(QDir().rename(output, moved));
+        }
+    });
+    mover.start(10);
     run.addRows({"a.aif"});
     run.start();
+    QVERIFY(QFileInfo(moved).isDir());
 
     QCOMPARE(run.messages().size(), 1);
     QVERIFY2(run.messages().first().startsWith(
