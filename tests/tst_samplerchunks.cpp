@@ -148,35 +148,9 @@ WavChunks readChunks(const QString &path)
     return found;
 }
 
-struct InstrumentData {
-    int baseNote = 60;
-    int detune = 0;
-    int lowNote = 0;
-    int highNote = 127;
-    int lowVelocity = 1;
-    int highVelocity = 127;
-    int gain = 0;
-    int sustainMode = 0;
-    int releaseMode = 0;
-};
-
-// Sustain loop from marker 1 to 2, release loop from 2 to 3, each in the mode given (0: none).
-QByteArray instrumentChunk(const InstrumentData &given)
-{
-    return Aiff::instrumentChunk({given.baseNote,
-                                  given.detune,
-                                  given.lowNote,
-                                  given.highNote,
-                                  given.lowVelocity,
-                                  given.highVelocity,
-                                  given.gain,
-                                  {given.sustainMode, 1, 2},
-                                  {given.releaseMode, 2, 3}});
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(InstrumentData)
+Q_DECLARE_METATYPE(Aiff::Instrument)
 
 namespace {
 
@@ -375,31 +349,34 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted()
 
 void SamplerChunksTest::instrumentsPlayAsMeant_data()
 {
-    QTest::addColumn<InstrumentData>("given");
+    QTest::addColumn<Aiff::Instrument>("given");
     QTest::addColumn<int>("unityNote");
     QTest::addColumn<int>("cents");
     QTest::addColumn<QString>("note");
-    const auto row = [](const char *name, InstrumentData given, int unityNote, int cents,
-                        const QString &note = QString()) {
+    // Sustain loop from marker 1 to 2, release loop from 2 to 3, each in the mode given (0: none).
+    const auto row = [](const char *name, Aiff::Instrument given, int sustainMode, int releaseMode,
+                        int unityNote, int cents, const QString &note = QString()) {
+        given.sustainLoop = {sustainMode, 1, 2};
+        given.releaseLoop = {releaseMode, 2, 3};
         QTest::newRow(name) << given << unityNote << cents << note;
     };
-    row("detune -50", {60, -50, 0, 127, 1, 127, 0, 1, 0}, 61, 50);
-    row("detune -10", {60, -10, 0, 127, 1, 127, 0, 1, 1}, 61, 90);
-    row("detune 0", {60, 0, 0, 127, 1, 127, 0, 0, 1}, 60, 0);
-    row("detune +10", {60, 10, 0, 127, 1, 127, 0, 2, 2}, 60, 10);
-    row("detune +50", {60, 50, 0, 127, 1, 127, 0, 2, 0}, 60, 50);
-    row("lowest note, tuned down", {0, -10, 0, 12, 1, 127, 0, 1, 0}, 1, 90);
-    row("highest note", {127, 10, 100, 127, 1, 127, 0, 0, 2}, 127, 10);
-    row("highest note, tuned down", {127, -10, 100, 127, 1, 127, 0, 1, 0}, 127, 0,
+    row("detune -50", {60, -50, 0, 127, 1, 127, 0}, 1, 0, 61, 50);
+    row("detune -10", {60, -10, 0, 127, 1, 127, 0}, 1, 1, 61, 90);
+    row("detune 0", {60, 0, 0, 127, 1, 127, 0}, 0, 1, 60, 0);
+    row("detune +10", {60, 10, 0, 127, 1, 127, 0}, 2, 2, 60, 10);
+    row("detune +50", {60, 50, 0, 127, 1, 127, 0}, 2, 0, 60, 50);
+    row("lowest note, tuned down", {0, -10, 0, 12, 1, 127, 0}, 1, 0, 1, 90);
+    row("highest note", {127, 10, 100, 127, 1, 127, 0}, 0, 2, 127, 10);
+    row("highest note, tuned down", {127, -10, 100, 127, 1, 127, 0}, 1, 0, 127, 0,
         "the base note 127 detuned by -10 cents lies outside the notes a WAV sampler knows, so "
         "the detune was left out");
-    row("gain -6, a key range", {48, 0, 36, 59, 1, 127, -6, 1, 2}, 48, 0);
-    row("gain +3, a velocity range", {72, 5, 0, 127, 64, 100, 3, 0, 1}, 72, 5);
-    row("gain +200", {60, 0, 0, 127, 1, 127, 200, 1, 0}, 60, 0,
+    row("gain -6, a key range", {48, 0, 36, 59, 1, 127, -6}, 1, 2, 48, 0);
+    row("gain +3, a velocity range", {72, 5, 0, 127, 64, 100, 3}, 0, 1, 72, 5);
+    row("gain +200", {60, 0, 0, 127, 1, 127, 200}, 1, 0, 60, 0,
         "the gain of 200 dB is more than a WAV instrument holds, so it was kept as 64 dB");
-    row("gain -100", {60, 0, 0, 127, 1, 127, -100, 0, 1}, 60, 0,
+    row("gain -100", {60, 0, 0, 127, 1, 127, -100}, 0, 1, 60, 0,
         "the gain of -100 dB is more than a WAV instrument holds, so it was kept as -64 dB");
-    row("base note below the lowest", {-5, -10, 0, 127, 1, 127, 0, 1, 0}, 0, 0,
+    row("base note below the lowest", {-5, -10, 0, 127, 1, 127, 0}, 1, 0, 0, 0,
         "the base note -5 detuned by -10 cents lies outside the notes a WAV sampler knows, so "
         "the detune was left out");
 }
@@ -408,13 +385,13 @@ void SamplerChunksTest::instrumentsPlayAsMeant_data()
 // gain, ranges, and the loops in their roles, as the source meant them.
 void SamplerChunksTest::instrumentsPlayAsMeant()
 {
-    QFETCH(InstrumentData, given);
+    QFETCH(Aiff::Instrument, given);
     QFETCH(int, unityNote);
     QFETCH(int, cents);
     QFETCH(QString, note);
     Aiff aiff = tone();
     aiff.extraChunks = Aiff::markerChunk({{1, 100, "One"}, {2, 600, "Two"}, {3, 900, "Three"}}) +
-                       instrumentChunk(given);
+                       Aiff::instrumentChunk(given);
     Converted out;
     convert(aiff, out);
     QCOMPARE(out.message, note.isEmpty() ? QStringLiteral("Done.")
@@ -434,11 +411,11 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
     const auto mode = [](int aiffMode) {
         return aiffMode == 2 ? SF_LOOP_ALTERNATING : SF_LOOP_FORWARD;
     };
-    if (given.sustainMode) {
-        loops << QList<int>{mode(given.sustainMode), 100, 600};
+    if (given.sustainLoop.first()) {
+        loops << QList<int>{mode(given.sustainLoop.first()), 100, 600};
     }
-    if (given.releaseMode) {
-        loops << QList<int>{mode(given.releaseMode), 600, 900};
+    if (given.releaseLoop.first()) {
+        loops << QList<int>{mode(given.releaseLoop.first()), 600, 900};
     }
     QCOMPARE(read.loops, loops);
 
@@ -460,10 +437,10 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
         roles << QString::fromLatin1(chunks.labels.value(id));
     }
     QStringList expectedRoles;
-    if (given.sustainMode) {
+    if (given.sustainLoop.first()) {
         expectedRoles << QStringLiteral("Sustain loop");
     }
-    if (given.releaseMode) {
+    if (given.releaseLoop.first()) {
         expectedRoles << QStringLiteral("Release loop");
     }
     QCOMPARE(roles, expectedRoles);
