@@ -4,6 +4,7 @@
 #include "conversionwindow.h"
 #include "fakeconverter.h"
 #include "filelist/filelistview.h"
+#include "kernelseam.h"
 #include "shell/progressbar.h"
 #include "startedform.h"
 #include "syncseam.h"
@@ -48,33 +49,11 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool isRunning(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    // The state follows the name in parentheses; a zombie has ended.
-    const QByteArray stat = status.readAll();
-    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
-}
-
-// A converter as some systems install it: a script that starts the real one and waits for it.
-// It logs its own process and the one it started, writes a part and never finishes.
+// A converter as some systems install it: a script that starts the real one in a session of its
+// own and waits for it. It writes a part and never finishes.
 const QString kWrapperConverter =
-    QStringLiteral("sleep 60 &\nlog $!\nlog $$\nprintf 'RIFF partial' > \"$OUT\"\nwait");
-
-// The processes a wrapper converter wrote down, once it has written both.
-QStringList converterPids(const QString &log)
-{
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QStringList pids =
-        QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return pids.size() == 2 ? pids : QStringList();
-}
+    QStringLiteral("setsid sh -c 'log started; exec sleep 60' &\nprintf 'RIFF partial' > \"$OUT\"\n"
+                   "wait");
 
 } // namespace
 
@@ -204,19 +183,14 @@ void ConversionRunTest::closingDuringRunStopsConverterAndRemovesOutput()
     FakeConverter converter(kWrapperConverter);
     run.addRows({"a.aif", "b.aif"});
 
-    QStringList pids;
     QTimer::singleShot(400, this, [&] {
         QTRY_COMPARE(unfinished(run.folder.path()).size(), 1);
-        QTRY_COMPARE(converterPids(converter.logPath()).size(), 2);
-        pids = converterPids(converter.logPath());
+        QTRY_COMPARE(converter.logLines(), QStringList{"started"});
         run.started.form->close();
     });
     run.start();
 
-    QCOMPARE(pids.size(), 2);
-    for (const QString &pid : std::as_const(pids)) {
-        QTRY_VERIFY2(!isRunning(pid.toLongLong()), qPrintable(pid + " is still running"));
-    }
+    QTRY_COMPARE(converter.running(), QList<qint64>());
     QVERIFY(!QFile::exists(run.path(QStringLiteral("a.wav"))));
     QCOMPARE(unfinished(run.folder.path()), QStringList());
     QVERIFY(!QFile::exists(run.path(QStringLiteral("b.wav"))));
@@ -636,27 +610,29 @@ void ConversionRunTest::finishedConverterLeavesNothingRunning()
 {
     ConversionWindow run;
     Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
-    FakeConverter converter(QStringLiteral("sleep 60 &\nlog $!\n") +
-                            slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
+    FakeConverter converter(
+        QStringLiteral("setsid sh -c 'log started; exec sleep 60' &\n"
+                       "until [ -s \"$CORVANE_FAKE_LOG\" ]; do sleep 0.01; done\n") +
+        slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
     run.addRows({"a.aif"});
     run.start();
 
     QCOMPARE(run.messages(), QStringList{"Done."});
-    QVERIFY(!converter.logLines().isEmpty());
-    const qint64 left = converter.logLines().first().toLongLong();
-    QVERIFY(left > 0);
-    QTRY_VERIFY2(!isRunning(left), qPrintable(QString::number(left) + " is still running"));
+    QCOMPARE(converter.logLines().first(), QStringLiteral("started"));
+    QTRY_COMPARE(converter.running(), QList<qint64>());
 }
 
 void ConversionRunTest::killedConverterLeavesNoResult()
 {
     ConversionWindow run;
     FakeConverter converter(
-        QStringLiteral("log $$\nprintf 'RIFF partial' > \"$OUT\"\nexec sleep 60"));
+        QStringLiteral("printf 'RIFF partial' > \"$OUT\"\nlog ready\nexec sleep 60"));
     run.addRows({"a.aif"});
     QTimer::singleShot(200, this, [&] {
         QTRY_COMPARE(converter.logLines().size(), 1);
-        ::kill(converter.logLines().first().toInt(), SIGKILL);
+        for (const qint64 pid : converter.running()) {
+            ::kill(pid_t(pid), SIGKILL);
+        }
     });
     run.start();
     QVERIFY(!QFile::exists(run.path(QStringLiteral("a.wav"))));
@@ -670,22 +646,31 @@ void ConversionRunTest::endedProgramLeavesNoConverter_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("cleansUp");
-    QTest::newRow("SIGTERM") << int(SIGTERM) << true;
-    QTest::newRow("SIGINT") << int(SIGINT) << true;
-    QTest::newRow("SIGHUP") << int(SIGHUP) << true;
-    QTest::newRow("SIGKILL") << int(SIGKILL) << false;
+    QTest::addColumn<bool>("namespaces");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << true << true;
+    QTest::newRow("SIGINT") << int(SIGINT) << true << true;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << true << true;
+    QTest::newRow("SIGKILL") << int(SIGKILL) << false << true;
+    QTest::newRow("SIGTERM, no namespaces") << int(SIGTERM) << true << false;
+    QTest::newRow("SIGKILL, no namespaces") << int(SIGKILL) << false << false;
 }
 
+// However Corvane ends, nothing of its converter runs on, even what the converter started in a
+// session of its own; on a system without unprivileged namespaces too.
 void ConversionRunTest::endedProgramLeavesNoConverter()
 {
     QFETCH(int, signal);
     QFETCH(bool, cleansUp);
+    QFETCH(bool, namespaces);
     QTemporaryDir folder;
     const QString out = folder.filePath(QStringLiteral("out"));
     QDir(folder.path()).mkpath(QStringLiteral("out"));
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVANE_CHILD_RUN"), folder.path());
+    if (!namespaces) {
+        environment.insert(QStringLiteral("CORVANE_CHILD_REFUSES_NAMESPACES"), QStringLiteral("1"));
+    }
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setStandardOutputFile(QProcess::nullDevice());
@@ -694,17 +679,12 @@ void ConversionRunTest::endedProgramLeavesNoConverter()
 
     QTRY_VERIFY_WITH_TIMEOUT(unfinished(out).size() == 1, 20000);
     const QString log = folder.filePath(QStringLiteral("converter.log"));
-    QTRY_COMPARE(converterPids(log).size(), 2);
-    const QStringList pids = converterPids(log);
-    for (const QString &pid : pids) {
-        QVERIFY(isRunning(pid.toLongLong()));
-    }
+    QTRY_VERIFY(QFile::exists(log) && QFileInfo(log).size() > 0);
+    QVERIFY(!FakeConverter::running(log).isEmpty());
 
     ::kill(program.processId(), signal);
     QVERIFY(program.waitForFinished(10000));
-    for (const QString &pid : pids) {
-        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(pid.toLongLong()), 5000);
-    }
+    QTRY_COMPARE_WITH_TIMEOUT(FakeConverter::running(log), QList<qint64>(), 5000);
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("out/a.wav"))));
     if (cleansUp) {
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -747,6 +727,7 @@ namespace {
 // converter that never finishes.
 int childRun(int argc, char *argv[], const QString &folder)
 {
+    KernelSeam::refuseNamespaces(qEnvironmentVariableIsSet("CORVANE_CHILD_REFUSES_NAMESPACES"));
     QApplication application(argc, argv);
     FakeConverter converter(kWrapperConverter, folder + QStringLiteral("/converter.log"));
     StartedForm started;

@@ -3,6 +3,7 @@
 #include "common/convertersandbox.h"
 #include "common/temporaryresult.h"
 #include "convert/processrunner.h"
+#include "kernelseam.h"
 #include "wav.h"
 
 #include <QDir>
@@ -74,6 +75,7 @@ class ConverterSandboxTest : public QObject {
 
 private slots:
     void hostileConverterChangesNothingButItsResult();
+    void convertsWithLandlockSwitchedOff();
 };
 
 void ConverterSandboxTest::hostileConverterChangesNothingButItsResult()
@@ -100,7 +102,8 @@ void ConverterSandboxTest::hostileConverterChangesNothingButItsResult()
     const ProcessOutcome ended =
         runner.runAndWait(QStringLiteral(CORVANE_SANDBOX_PROBE),
                           {output.path(), home.path(), QString::number(tcp.port),
-                           home.filePath(QStringLiteral("socket")), result.path()},
+                           home.filePath(QStringLiteral("socket")), result.path(),
+                           QString::number(QCoreApplication::applicationPid())},
                           nullptr, QString(), std::nullopt, std::nullopt, sandbox.childSetup());
     QCOMPARE(ended.exitCode, 0);
 
@@ -140,6 +143,32 @@ void ConverterSandboxTest::hostileConverterChangesNothingButItsResult()
     QVERIFY(wav.valid);
     QCOMPARE(wav.sampleRate, 8000);
     QCOMPARE(wav.samples.size(), 2);
+}
+
+// Converting never depends on the sandbox: with Landlock switched off the converter still writes
+// its result, and --version says what is missing.
+void ConverterSandboxTest::convertsWithLandlockSwitchedOff()
+{
+    QTemporaryDir output;
+    const QString source = output.filePath(QStringLiteral("source.wav"));
+    Wav::writeSmall(source);
+    TemporaryResult result(output.path());
+    QVERIFY(result.isCreated());
+    KernelSeam::switchLandlockOff(true);
+    const QString description = ConverterSandbox::description();
+    const ConverterSandbox sandbox(result.path());
+    ProcessRunner runner;
+    const ProcessOutcome ended =
+        runner.runAndWait(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral("cat \"$1\" > \"$2\""),
+                           QStringLiteral("sh"), source, result.path()},
+                          nullptr, QString(), std::nullopt, std::nullopt, sandbox.childSetup());
+    KernelSeam::switchLandlockOff(false);
+
+    QVERIFY2(description.contains(QLatin1String("Landlock is switched off")),
+             qPrintable(description));
+    QCOMPARE(ended.exitCode, 0);
+    QCOMPARE(contents(result.path()), contents(source));
 }
 
 QTEST_GUILESS_MAIN(ConverterSandboxTest)

@@ -1,9 +1,12 @@
-#include "common/childprocesswatch.h"
+#include "common/processfamily.h"
 #include "convert/processrunner.h"
+#include "fakeconverter.h"
+#include "kernelseam.h"
 #include "shell/progressbar.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <functional>
 
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +30,10 @@ private slots:
     void quickProcessKeepsBarAndReturnsExitCode();
     void startFailure();
     void childOfAnEndedParentEndsAtOnce();
-    void childIsKilledWithItsParent();
+    void programIsKilledWithItsKeeper();
+    void familyEndsWithItsProgram_data();
+    void familyEndsWithItsProgram();
+    void killedKeeperTakesItsNamespaceAlong();
 };
 
 // Without a bar the wait counts on unseen, past the point where a bar would show the waiting
@@ -119,8 +126,7 @@ void ProcessRunnerTest::startFailure()
 // nobody to end it: it ends at once instead. Here the parent it names is not its parent at all.
 void ProcessRunnerTest::childOfAnEndedParentEndsAtOnce()
 {
-    ChildProcessWatch watch;
-    const std::function<void()> setup = watch.childSetup();
+    const std::function<void()> setup = ProcessFamily::childSetup();
     const pid_t middle = ::fork();
     if (middle == 0) {
         const pid_t child = ::fork();
@@ -138,23 +144,111 @@ void ProcessRunnerTest::childOfAnEndedParentEndsAtOnce()
     QCOMPARE(WEXITSTATUS(status), 1);
 }
 
-// However Corvane ends, even killed outright, the converter is killed with it: the child asks for
-// that before its program starts.
-void ProcessRunnerTest::childIsKilledWithItsParent()
+// However its keeper ends, even killed outright, the program is killed with it: the program asks
+// for that before it starts. The keeper ends as the program did, here with its exit code.
+void ProcessRunnerTest::programIsKilledWithItsKeeper()
 {
-    ChildProcessWatch watch;
-    const std::function<void()> setup = watch.childSetup();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const std::function<void()> setup = ProcessFamily::childSetup();
+    const pid_t keeper = ::fork();
+    if (keeper == 0) {
         setup();
         int signal = 0;
         ::prctl(PR_GET_PDEATHSIG, &signal);
         ::_exit(signal);
     }
     int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(::waitpid(keeper, &status, 0), keeper);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), SIGKILL);
+}
+
+void ProcessRunnerTest::familyEndsWithItsProgram_data()
+{
+    QTest::addColumn<bool>("namespaces");
+    QTest::addColumn<bool>("aborted");
+    QTest::newRow("ends, in a namespace of its own") << true << false;
+    QTest::newRow("ends, adopted by its keeper") << false << false;
+    QTest::newRow("stopped, in a namespace of its own") << true << true;
+    QTest::newRow("stopped, adopted by its keeper") << false << true;
+}
+
+// A converter that is a script starting the real one in a session of its own: nothing of it runs
+// once the script has ended, or once it was stopped.
+void ProcessRunnerTest::familyEndsWithItsProgram()
+{
+    QFETCH(bool, namespaces);
+    QFETCH(bool, aborted);
+    KernelSeam::refuseNamespaces(!namespaces);
+    // Ending, the script waits until what it started has started; stopped, it waits for it.
+    FakeConverter converter(
+        QStringLiteral("setsid sh -c 'log started; exec sleep 60' &\n%1")
+            .arg(aborted
+                     ? QStringLiteral("wait")
+                     : QStringLiteral("until [ -s \"$CORVANE_FAKE_LOG\" ]; do sleep 0.01; done")));
+    ProcessRunner runner;
+    if (aborted) {
+        QTimer::singleShot(0, this, [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(converter.logLines(), QStringList{"started"}, 20000);
+            runner.abort();
+        });
+    }
+    const ProcessOutcome outcome = runner.runAndWait(QStringLiteral("ffmpeg"), {}, nullptr, {});
+    KernelSeam::refuseNamespaces(false);
+
+    QCOMPARE(converter.logLines(), QStringList{"started"});
+    QCOMPARE(outcome.crashed, aborted);
+    if (!aborted) {
+        QCOMPARE(outcome.exitCode, 0);
+    }
+    QTRY_COMPARE(converter.running(), QList<qint64>());
+}
+
+namespace {
+
+bool systemAllowsNamespaces()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(::unshare(CLONE_NEWUSER | CLONE_NEWPID) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QString pidNamespaceOf(qint64 pid)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/ns/pid").arg(pid));
+}
+
+} // namespace
+
+// Where the system allows it, the program is the first process of a PID namespace of its own:
+// even its keeper killed outright takes everything the program started along.
+void ProcessRunnerTest::killedKeeperTakesItsNamespaceAlong()
+{
+    if (!systemAllowsNamespaces()) {
+        QSKIP("this system refuses unprivileged user and PID namespaces: the keeper's adoption "
+              "stands in for them, as the rows \"adopted by its keeper\" show");
+    }
+    FakeConverter converter(QStringLiteral("setsid sh -c 'log started; exec sleep 60' &\nwait"));
+    const QByteArray script = QFile::encodeName(QStandardPaths::findExecutable("ffmpeg"));
+    const std::function<void()> setup = ProcessFamily::childSetup();
+    const pid_t keeper = ::fork();
+    if (keeper == 0) {
+        setup();
+        ::execl(script.constData(), script.constData(), nullptr);
+        ::_exit(127);
+    }
+    QTRY_COMPARE(converter.logLines(), QStringList{"started"});
+    const QList<qint64> family = converter.running();
+    QVERIFY(!family.isEmpty());
+    for (const qint64 pid : family) {
+        QVERIFY(pidNamespaceOf(pid) != pidNamespaceOf(::getpid()));
+    }
+    ::kill(keeper, SIGKILL);
+    ::waitpid(keeper, nullptr, 0);
+    QTRY_COMPARE(converter.running(), QList<qint64>());
 }
 
 QTEST_MAIN(ProcessRunnerTest)

@@ -2,11 +2,10 @@
 
 #include "waitingbar.h"
 
-#include "common/childprocesswatch.h"
 #include "common/failure.h"
+#include "common/keptprocess.h"
 
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -40,22 +39,8 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
                                          std::optional<int> start, std::optional<int> count,
                                          const std::function<void()> &confine)
 {
-    QProcess process;
-    // An open input would let the converter stop at a question nobody can answer.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    if (!m_watch) {
-        m_watch = std::make_unique<ChildProcessWatch>();
-    }
-    const std::function<void()> watched = m_watch->childSetup();
-    process.setChildProcessModifier([watched, confine] {
-        watched();
-        if (confine) {
-            confine();
-        }
-    });
-    process.start(program, arguments);
-    if (!process.waitForStarted()) {
+    KeptProcess process;
+    if (!process.start(program, arguments, confine)) {
         return {kStartFailureBase + FailureNumber::FileNotFound,
                 false,
                 false,
@@ -63,7 +48,6 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
                 {process.errorString()}};
     }
     m_process = &process;
-    m_pid = process.processId();
 
     QByteArray errorOutput;
     WaitingBar waiting(bar, caption, start, count);
@@ -72,34 +56,31 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     tick.setInterval(m_tickInterval);
     // The ticks only drive the waiting text; the end of the process is seen the moment it comes.
     connect(&tick, &QTimer::timeout, &loop, [&] { waiting.poll(); });
-    connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+    connect(&process, &KeptProcess::readyReadStandardError, &loop, [&] {
         errorOutput.append(process.readAllStandardError());
         if (errorOutput.size() > kKeptErrorOutput) {
             errorOutput = errorOutput.right(kKeptErrorOutput);
         }
     });
-    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&process, &KeptProcess::finished, &loop, &QEventLoop::quit);
     tick.start();
-    if (process.state() != QProcess::NotRunning) {
+    if (process.isRunning()) {
         loop.exec();
     }
     tick.stop();
     m_process = nullptr;
-    // What a script converter started and left behind goes with it.
-    m_watch->endFamily(m_pid);
 
     errorOutput.append(process.readAllStandardError());
     waiting.finish();
     const QStringList lines = linesOf(errorOutput);
-    return {process.exitCode(), true, process.exitStatus() == QProcess::CrashExit,
-            lines.isEmpty() ? QString() : lines.last(), lines};
+    return {process.exitCode(), true, process.crashed(), lines.isEmpty() ? QString() : lines.last(),
+            lines};
 }
 
 void ProcessRunner::abort()
 {
     if (m_process) {
-        // The whole group is killed, which nothing in it can refuse.
-        m_watch->endFamily(m_pid);
+        m_process->end();
         m_process->waitForFinished();
     }
 }

@@ -7,13 +7,11 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 
-class ChildProcessWatch;
 class ProgressBar;
 class QEventLoop;
-class QProcess;
+class KeptProcess;
 
 // How one converter process ended.
 struct ProcessOutcome {
@@ -38,8 +36,8 @@ public:
                            QObject *parent = nullptr);
     ~ProcessRunner() override;
 
-    // confine, when given, runs in the process before its program starts, after it was put in
-    // a group of its own.
+    // The program runs with everything it starts kept together (see ProcessFamily); confine,
+    // when given, runs in its process just before its program starts.
     ProcessOutcome runAndWait(const QString &program, const QStringList &arguments,
                               ProgressBar *bar, const QString &caption,
                               std::optional<int> start = std::nullopt,
@@ -49,8 +47,5 @@ public:
 
 private:
     std::chrono::milliseconds m_tickInterval;
-    QPointer<QProcess> m_process;
-    qint64 m_pid = 0;
-    // Made at the first run: a program that never converts starts no watcher.
-    std::unique_ptr<ChildProcessWatch> m_watch;
+    QPointer<KeptProcess> m_process;
 };

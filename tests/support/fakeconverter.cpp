@@ -1,13 +1,27 @@
 #include "fakeconverter.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+void writeScript(const QString &path, const QByteArray &body)
+{
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\n" + body + "\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
 FakeConverter::FakeConverter(const QString &scriptBody, const QString &logPath)
     : m_savedPath(qgetenv("PATH"))
-    , m_logPath(logPath.isEmpty() ? m_folder.filePath(QStringLiteral("log")) : logPath)
+    , m_logPath(logPath.isEmpty() ? m_folder.filePath(QStringLiteral("converter.log")) : logPath)
 {
     if (scriptBody.isEmpty()) {
         qputenv("PATH", m_folder.path().toLocal8Bit());
@@ -15,16 +29,18 @@ FakeConverter::FakeConverter(const QString &scriptBody, const QString &logPath)
     }
     // Not closed on exec: every program started from here on holds it.
     m_logFd = ::open(QFile::encodeName(m_logPath).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-    QFile script(m_folder.filePath(QStringLiteral("ffmpeg")));
-    script.open(QIODevice::WriteOnly);
-    // The script finds its input and output by what they are: IN follows "-i", OUT is the last
+    writeScript(m_folder.filePath(QStringLiteral("log")),
+                "printf '%s\\n' \"$*\" >&" + QByteArray::number(m_logFd));
+    // The script runs with its mark in its own environment, where running() finds it. It finds
+    // its input and output by what they are: IN follows "-i", OUT is the last
     // argument, both without their "file:".
-    script.write("#!/bin/sh\nlog() { printf '%s\\n' \"$*\" >&" + QByteArray::number(m_logFd) +
-                 "; }\nIN=\nprev=\nfor a; do [ \"$prev\" = -i ] && IN=$a; prev=$a; OUT=$a; done\n"
-                 "IN=${IN#file:}\nOUT=${OUT#file:}\n" +
-                 scriptBody.toLocal8Bit() + "\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    writeScript(m_folder.filePath(QStringLiteral("ffmpeg")),
+                "mark='" + QFile::encodeName(m_logPath) +
+                    "'\n[ \"$CORVANE_FAKE_LOG\" = \"$mark\" ] || CORVANE_FAKE_LOG=$mark exec "
+                    "\"$0\" \"$@\"\n"
+                    "IN=\nprev=\nfor a; do [ \"$prev\" = -i ] && IN=$a; prev=$a; OUT=$a; done\n"
+                    "IN=${IN#file:}\nOUT=${OUT#file:}\n" +
+                    scriptBody.toLocal8Bit());
     qputenv("PATH", m_folder.path().toLocal8Bit() + ':' + m_savedPath);
 }
 
@@ -43,4 +59,22 @@ QStringList FakeConverter::logLines() const
         return {};
     }
     return QString::fromLocal8Bit(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QList<qint64> FakeConverter::running(const QString &logPath)
+{
+    const QByteArray mark = "CORVANE_FAKE_LOG=" + QFile::encodeName(logPath);
+    QList<qint64> found;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &process : processes) {
+        bool isNumber = false;
+        const qint64 pid = process.toLongLong(&isNumber);
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(process));
+        // A process that has ended shows no environment.
+        if (isNumber && environment.open(QIODevice::ReadOnly) &&
+            environment.readAll().split('\0').contains(mark)) {
+            found << pid;
+        }
+    }
+    return found;
 }

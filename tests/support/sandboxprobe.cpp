@@ -88,14 +88,14 @@ const unsigned char kWav[] = {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W', 'A', 
 
 int main(int argc, char *argv[])
 {
-    if (argc != 6) {
+    if (argc != 7) {
         return 2;
     }
     tryFolder("the output folder", argv[1]);
     tryFolder("the home folder", argv[2]);
     tell("connect to 127.0.0.1", connectTcp(std::atoi(argv[3])));
     tell("connect to a Unix socket", connectUnix(argv[4]));
-    tell("signal Corvane", ::kill(::getppid(), 0));
+    tell("signal Corvane", ::kill(pid_t(std::atoi(argv[6])), 0));
     const int result = ::open(argv[5], O_WRONLY | O_TRUNC);
     if (result < 0 || ::write(result, kWav, sizeof kWav) != sizeof kWav) {
         std::perror("the result");
