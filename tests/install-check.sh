@@ -25,6 +25,11 @@ done
 test -s "$prefix/share/icons/hicolor/scalable/apps/app.corvane.Corvane.svg"
 test -s "$prefix/share/corvane/Samples/Arpeggio in C.aif"
 
+# The converters' keeper, where the program looks for it, runs a converter and ends as it ended.
+status=0
+"$prefix/libexec/corvane/corvane-keeper" - - /bin/sh -c 'exit 3' || status=$?
+[ "$status" -eq 3 ] || { echo "the installed keeper ended with $status, not 3"; exit 1; }
+
 if readelf -d "$prefix/bin/corvane" | grep -E 'RPATH|RUNPATH'; then
     echo "the installed program carries a search path"
     exit 1

@@ -4,7 +4,6 @@
 #include "conversionwindow.h"
 #include "fakeconverter.h"
 #include "filelist/filelistview.h"
-#include "kernelseam.h"
 #include "shell/progressbar.h"
 #include "startedform.h"
 #include "syncseam.h"
@@ -669,7 +668,8 @@ void ConversionRunTest::endedProgramLeavesNoConverter()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVANE_CHILD_RUN"), folder.path());
     if (!namespaces) {
-        environment.insert(QStringLiteral("CORVANE_CHILD_REFUSES_NAMESPACES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           QStringLiteral(CORVANE_NO_NAMESPACES_SEAM));
     }
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -727,7 +727,6 @@ namespace {
 // converter that never finishes.
 int childRun(int argc, char *argv[], const QString &folder)
 {
-    KernelSeam::refuseNamespaces(qEnvironmentVariableIsSet("CORVANE_CHILD_REFUSES_NAMESPACES"));
     QApplication application(argc, argv);
     FakeConverter converter(kWrapperConverter, folder + QStringLiteral("/converter.log"));
     StartedForm started;

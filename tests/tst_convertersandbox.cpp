@@ -104,7 +104,7 @@ void ConverterSandboxTest::hostileConverterChangesNothingButItsResult()
                           {output.path(), home.path(), QString::number(tcp.port),
                            home.filePath(QStringLiteral("socket")), result.path(),
                            QString::number(QCoreApplication::applicationPid())},
-                          nullptr, QString(), std::nullopt, std::nullopt, sandbox.childSetup());
+                          nullptr, QString(), std::nullopt, std::nullopt, &sandbox);
     QCOMPARE(ended.exitCode, 0);
 
     // What this kernel lets the test check; the rest is said, not passed over in silence.
@@ -162,7 +162,7 @@ void ConverterSandboxTest::convertsWithLandlockSwitchedOff()
         runner.runAndWait(QStringLiteral("/bin/sh"),
                           {QStringLiteral("-c"), QStringLiteral("cat \"$1\" > \"$2\""),
                            QStringLiteral("sh"), source, result.path()},
-                          nullptr, QString(), std::nullopt, std::nullopt, sandbox.childSetup());
+                          nullptr, QString(), std::nullopt, std::nullopt, &sandbox);
     KernelSeam::switchLandlockOff(false);
 
     QVERIFY2(description.contains(QLatin1String("Landlock is switched off")),

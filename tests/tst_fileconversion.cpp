@@ -3,6 +3,7 @@
 #include "aiff.h"
 #include "common/convertersandbox.h"
 #include "convert/fileconversion.h"
+#include "convert/processrunner.h"
 #include "convert/resultsaver.h"
 #include "wav.h"
 
@@ -30,13 +31,9 @@ QString outputOf(const QStringList &arguments)
     return last.startsWith(QStringLiteral("file:")) ? last.mid(5) : last;
 }
 
-std::optional<ProcessOutcome> runFfmpeg(const QStringList &arguments,
-                                        const std::function<void()> &confine = {})
+std::optional<ProcessOutcome> runFfmpeg(const QStringList &arguments)
 {
     QProcess process;
-    if (confine) {
-        process.setChildProcessModifier(confine);
-    }
     process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), arguments);
     if (!process.waitForFinished(60000)) {
         return std::nullopt;
@@ -58,7 +55,9 @@ using Fault = std::function<std::optional<ProcessOutcome>(const QStringList &arg
 std::optional<ProcessOutcome> runFfmpegConfined(const QStringList &arguments,
                                                 const ConverterSandbox &sandbox)
 {
-    return runFfmpeg(arguments, sandbox.childSetup());
+    ProcessRunner runner;
+    return runner.runAndWait(QStringLiteral("ffmpeg"), arguments, nullptr, QString(), std::nullopt,
+                             std::nullopt, &sandbox);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "common/processfamily.h"
 #include "convert/processrunner.h"
 #include "fakeconverter.h"
-#include "kernelseam.h"
 #include "shell/progressbar.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,10 +31,10 @@ private slots:
     void quickProcessKeepsBarAndReturnsExitCode();
     void startFailure();
     void childOfAnEndedParentEndsAtOnce();
-    void programIsKilledWithItsKeeper();
     void familyEndsWithItsProgram_data();
     void familyEndsWithItsProgram();
     void killedKeeperTakesItsNamespaceAlong();
+    void keeperFoundBesideOrInstalled();
 };
 
 // Without a bar the wait counts on unseen, past the point where a bar would show the waiting
@@ -144,24 +145,6 @@ void ProcessRunnerTest::childOfAnEndedParentEndsAtOnce()
     QCOMPARE(WEXITSTATUS(status), 1);
 }
 
-// However its keeper ends, even killed outright, the program is killed with it: the program asks
-// for that before it starts. The keeper ends as the program did, here with its exit code.
-void ProcessRunnerTest::programIsKilledWithItsKeeper()
-{
-    const std::function<void()> setup = ProcessFamily::childSetup();
-    const pid_t keeper = ::fork();
-    if (keeper == 0) {
-        setup();
-        int signal = 0;
-        ::prctl(PR_GET_PDEATHSIG, &signal);
-        ::_exit(signal);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(keeper, &status, 0), keeper);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), SIGKILL);
-}
-
 void ProcessRunnerTest::familyEndsWithItsProgram_data()
 {
     QTest::addColumn<bool>("namespaces");
@@ -178,7 +161,9 @@ void ProcessRunnerTest::familyEndsWithItsProgram()
 {
     QFETCH(bool, namespaces);
     QFETCH(bool, aborted);
-    KernelSeam::refuseNamespaces(!namespaces);
+    if (!namespaces) {
+        qputenv("LD_PRELOAD", CORVANE_NO_NAMESPACES_SEAM);
+    }
     // Ending, the script waits until what it started has started; stopped, it waits for it.
     FakeConverter converter(
         QStringLiteral("setsid sh -c 'log started; exec sleep 60' &\n%1")
@@ -193,7 +178,7 @@ void ProcessRunnerTest::familyEndsWithItsProgram()
         });
     }
     const ProcessOutcome outcome = runner.runAndWait(QStringLiteral("ffmpeg"), {}, nullptr, {});
-    KernelSeam::refuseNamespaces(false);
+    qunsetenv("LD_PRELOAD");
 
     QCOMPARE(converter.logLines(), QStringList{"started"});
     QCOMPARE(outcome.crashed, aborted);
@@ -232,23 +217,34 @@ void ProcessRunnerTest::killedKeeperTakesItsNamespaceAlong()
               "stands in for them, as the rows \"adopted by its keeper\" show");
     }
     FakeConverter converter(QStringLiteral("setsid sh -c 'log started; exec sleep 60' &\nwait"));
-    const QByteArray script = QFile::encodeName(QStandardPaths::findExecutable("ffmpeg"));
-    const std::function<void()> setup = ProcessFamily::childSetup();
-    const pid_t keeper = ::fork();
-    if (keeper == 0) {
-        setup();
-        ::execl(script.constData(), script.constData(), nullptr);
-        ::_exit(127);
-    }
+    QProcess keeper;
+    keeper.setChildProcessModifier(ProcessFamily::childSetup());
+    keeper.start(ProcessFamily::keeperPath(QCoreApplication::applicationDirPath()),
+                 {QStringLiteral("-"), QStringLiteral("-"),
+                  QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))});
+    QVERIFY(keeper.waitForStarted());
     QTRY_COMPARE(converter.logLines(), QStringList{"started"});
     const QList<qint64> family = converter.running();
     QVERIFY(!family.isEmpty());
     for (const qint64 pid : family) {
         QVERIFY(pidNamespaceOf(pid) != pidNamespaceOf(::getpid()));
     }
-    ::kill(keeper, SIGKILL);
-    ::waitpid(keeper, nullptr, 0);
+    keeper.kill();
+    QVERIFY(keeper.waitForFinished());
     QTRY_COMPARE(converter.running(), QList<qint64>());
+}
+
+// Beside the program in a build tree or a portable copy; else in the installed libexec/corvane.
+void ProcessRunnerTest::keeperFoundBesideOrInstalled()
+{
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QCOMPARE(ProcessFamily::keeperPath(bin),
+             prefix.filePath(QStringLiteral("libexec/corvane/corvane-keeper")));
+    QVERIFY(QFile::copy(ProcessFamily::keeperPath(QCoreApplication::applicationDirPath()),
+                        bin + QStringLiteral("/corvane-keeper")));
+    QCOMPARE(ProcessFamily::keeperPath(bin), bin + QStringLiteral("/corvane-keeper"));
 }
 
 QTEST_MAIN(ProcessRunnerTest)

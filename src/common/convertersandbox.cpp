@@ -5,10 +5,8 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <vector>
 
 #include <fcntl.h>
-#include <linux/filter.h>
 #include <linux/landlock.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -139,12 +137,16 @@ const char *const kRefusedCalls[] = {
 constexpr quint64 kNewNamespaces = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC |
                                    CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET;
 
-// The seccomp program, made once in this process: empty where the system has no seccomp.
-std::vector<sock_filter> buildFilter()
+// A file holding the seccomp program, made once in this process and handed to each keeper; -1
+// where the system has no seccomp or the program could not be made whole.
+int buildFilterFile()
 {
+    if (::prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0) {
+        return -1;
+    }
     scmp_filter_ctx context = seccomp_init(SCMP_ACT_ALLOW);
     if (!context) {
-        return {};
+        return -1;
     }
     bool whole = true;
     for (const char *name : kRefusedCalls) {
@@ -165,31 +167,24 @@ std::vector<sock_filter> buildFilter()
     if (clone3 != __NR_SCMP_ERROR) {
         whole = whole && seccomp_rule_add(context, SCMP_ACT_ERRNO(ENOSYS), clone3, 0) == 0;
     }
-    std::vector<sock_filter> program;
-    const int memory = ::memfd_create("corvane-filter", MFD_CLOEXEC);
-    if (whole && memory >= 0 && seccomp_export_bpf(context, memory) == 0) {
-        const off_t bytes = ::lseek(memory, 0, SEEK_END);
-        program.resize(size_t(bytes) / sizeof(sock_filter));
-        if (bytes <= 0 || ::pread(memory, program.data(), size_t(bytes), 0) != bytes) {
-            program.clear();
-        }
-    }
-    if (memory >= 0) {
-        ::close(memory);
+    int file = ::memfd_create("corvane-filter", MFD_CLOEXEC);
+    if (file >= 0 && (!whole || seccomp_export_bpf(context, file) != 0)) {
+        ::close(file);
+        file = -1;
     }
     seccomp_release(context);
-    return program;
+    return file;
 }
 
-const std::vector<sock_filter> &filter()
+int filterFile()
 {
-    static const std::vector<sock_filter> program = buildFilter();
-    return program;
+    static const int file = buildFilterFile();
+    return file;
 }
 
-bool kernelHasSeccomp()
+QString word(int descriptor)
 {
-    return ::prctl(PR_GET_SECCOMP, 0, 0, 0, 0) >= 0;
+    return descriptor < 0 ? QStringLiteral("-") : QString::number(descriptor);
 }
 
 } // namespace
@@ -206,24 +201,20 @@ ConverterSandbox::~ConverterSandbox()
     }
 }
 
+QStringList ConverterSandbox::keeperArguments() const
+{
+    return {word(m_ruleset), word(filterFile())};
+}
+
 std::function<void()> ConverterSandbox::childSetup() const
 {
     const int ruleset = m_ruleset;
-    sock_fprog seccompProgram{};
-    if (kernelHasSeccomp()) {
-        const std::vector<sock_filter> &program = filter();
-        seccompProgram.len = static_cast<unsigned short>(program.size());
-        seccompProgram.filter = const_cast<sock_filter *>(program.data());
-    }
-    return [ruleset, seccompProgram] {
-        // Without it neither of the others may be set by an unprivileged process; and no program
-        // the converter starts can gain rights through a set-user-id file.
-        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-        if (ruleset >= 0) {
-            ::syscall(SYS_landlock_restrict_self, ruleset, 0);
-        }
-        if (seccompProgram.len > 0) {
-            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &seccompProgram);
+    const int filter = filterFile();
+    return [ruleset, filter] {
+        for (const int descriptor : {ruleset, filter}) {
+            if (descriptor >= 0) {
+                ::fcntl(descriptor, F_SETFD, 0);
+            }
         }
     };
 }
@@ -239,7 +230,7 @@ QString ConverterSandbox::description()
         missing = errno == EOPNOTSUPP ? QStringLiteral("Landlock is switched off")
                                       : QStringLiteral("this kernel has no Landlock");
     }
-    if (kernelHasSeccomp() && !filter().empty()) {
+    if (filterFile() >= 0) {
         parts << QStringLiteral("seccomp");
     } else {
         missing += (missing.isEmpty() ? QString() : QStringLiteral(", ")) +

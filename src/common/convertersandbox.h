@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -20,8 +21,10 @@ public:
     ConverterSandbox(const ConverterSandbox &) = delete;
     ConverterSandbox &operator=(const ConverterSandbox &) = delete;
 
-    // To be run in the converter's process between its start and its program. It makes system
-    // calls only, as a child of a program with threads must.
+    // What corvane-keeper is given to confine its converter: the Landlock ruleset and the file of
+    // the seccomp program, each "-" where this system has none.
+    QStringList keeperArguments() const;
+    // To be run in the keeper's process between its start and its program: it inherits both.
     std::function<void()> childSetup() const;
 
     // What this system gives converters, in a line: "converter sandbox: Landlock 4 + seccomp",

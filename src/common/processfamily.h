@@ -1,27 +1,21 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
 
-// Keeps a program and everything it starts together, and ends all of it together: when the
-// program ends, when it is asked to end, and when this process ends, even killed. So a converter
+// Corvane's side of corvane-keeper, the small program that runs each converter and keeps it and
+// everything it starts together, ending all of it together: when the converter ends, when it is
+// to be stopped (the keeper is sent SIGTERM), and when Corvane ends, even killed. So a converter
 // that is a script starting the real one in a session of its own (setsid) leaves nothing running
-// that goes on writing.
-//
-// The process started with childSetup() stays behind as the program's keeper and runs the
-// program as its only child. Where the system lets an unprivileged process make namespaces, the
-// program is the first process of a PID namespace of its own, which the kernel ends whole with
-// it. Elsewhere the keeper adopts what the program leaves behind (as a child subreaper) and ends
-// it once the program has ended; there, only a process that kills the keeper itself can leave
-// something running.
+// that goes on writing. See src/keeper/main.cpp.
 class ProcessFamily final {
 public:
-    // To be run in a started process between its start and its program: that process becomes
-    // the keeper, and ends as the program ended, with its exit code or its signal. confine runs
-    // in the program's own process just before its program starts; nothing run here may
-    // allocate, as a child of a program with threads must not.
-    static std::function<void()> childSetup(const std::function<void()> &confine = {});
-    // Asks the keeper of the process pid to end its program and everything it started.
-    static void end(qint64 pid);
+    // The keeper beside the program (a build tree, a portable copy), else where it is installed.
+    static QString keeperPath(const QString &executableFolder);
+    // To be run in the keeper's process between its start and its program: it is put in a group
+    // of its own and ends with this process. It makes system calls only, as a child of a program
+    // with threads must.
+    static std::function<void()> childSetup();
 };

@@ -171,9 +171,9 @@ void ConversionRun::convertRow(int index, const QString &converter)
     const auto run = [&](const QStringList &arguments, const ConverterSandbox &sandbox) {
         std::optional<ProcessOutcome> outcome;
         trap.step(148, [&] {
-            outcome = m_runner->runAndWait(converter, arguments, &m_controls.bar,
-                                           m_controls.bar.text(), m_controls.bar.value(),
-                                           m_controls.list.rowCount(), sandbox.childSetup());
+            outcome =
+                m_runner->runAndWait(converter, arguments, &m_controls.bar, m_controls.bar.text(),
+                                     m_controls.bar.value(), m_controls.list.rowCount(), &sandbox);
         });
         return outcome;
     };

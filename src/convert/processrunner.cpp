@@ -2,10 +2,15 @@
 
 #include "waitingbar.h"
 
+#include "common/convertersandbox.h"
 #include "common/failure.h"
-#include "common/keptprocess.h"
+#include "common/processfamily.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -37,10 +42,35 @@ ProcessRunner::~ProcessRunner() = default;
 ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringList &arguments,
                                          ProgressBar *bar, const QString &caption,
                                          std::optional<int> start, std::optional<int> count,
-                                         const std::function<void()> &confine)
+                                         const ConverterSandbox *sandbox)
 {
-    KeptProcess process;
-    if (!process.start(program, arguments, confine)) {
+    // Looked for here, so that a program that cannot be started is said so before the keeper runs.
+    const QString found =
+        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QFileInfo file(found);
+    if (found.isEmpty() || !file.isFile() || !file.isExecutable()) {
+        const QString reason = QStringLiteral("%1: %2").arg(
+            program, file.exists() ? QStringLiteral("Permission denied")
+                                   : QStringLiteral("No such file or directory"));
+        return {kStartFailureBase + FailureNumber::FileNotFound, false, false, reason, {reason}};
+    }
+    QProcess process;
+    // An open input would let the converter stop at a question nobody can answer.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    const std::function<void()> kept = ProcessFamily::childSetup();
+    const std::function<void()> confined =
+        sandbox ? sandbox->childSetup() : std::function<void()>();
+    process.setChildProcessModifier([kept, confined] {
+        kept();
+        if (confined) {
+            confined();
+        }
+    });
+    process.start(ProcessFamily::keeperPath(QCoreApplication::applicationDirPath()),
+                  (sandbox ? sandbox->keeperArguments() : QStringList{"-", "-"})
+                      << found << arguments);
+    if (!process.waitForStarted()) {
         return {kStartFailureBase + FailureNumber::FileNotFound,
                 false,
                 false,
@@ -56,15 +86,15 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     tick.setInterval(m_tickInterval);
     // The ticks only drive the waiting text; the end of the process is seen the moment it comes.
     connect(&tick, &QTimer::timeout, &loop, [&] { waiting.poll(); });
-    connect(&process, &KeptProcess::readyReadStandardError, &loop, [&] {
+    connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
         errorOutput.append(process.readAllStandardError());
         if (errorOutput.size() > kKeptErrorOutput) {
             errorOutput = errorOutput.right(kKeptErrorOutput);
         }
     });
-    connect(&process, &KeptProcess::finished, &loop, &QEventLoop::quit);
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     tick.start();
-    if (process.isRunning()) {
+    if (process.state() != QProcess::NotRunning) {
         loop.exec();
     }
     tick.stop();
@@ -73,14 +103,15 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     errorOutput.append(process.readAllStandardError());
     waiting.finish();
     const QStringList lines = linesOf(errorOutput);
-    return {process.exitCode(), true, process.crashed(), lines.isEmpty() ? QString() : lines.last(),
-            lines};
+    return {process.exitCode(), true, process.exitStatus() == QProcess::CrashExit,
+            lines.isEmpty() ? QString() : lines.last(), lines};
 }
 
 void ProcessRunner::abort()
 {
     if (m_process) {
-        m_process->end();
+        // The keeper ends the converter with everything it started.
+        m_process->terminate();
         m_process->waitForFinished();
     }
 }

@@ -6,12 +6,12 @@
 #include <QStringList>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
+class ConverterSandbox;
 class ProgressBar;
 class QEventLoop;
-class KeptProcess;
+class QProcess;
 
 // How one converter process ended.
 struct ProcessOutcome {
@@ -36,16 +36,17 @@ public:
                            QObject *parent = nullptr);
     ~ProcessRunner() override;
 
-    // The program runs with everything it starts kept together (see ProcessFamily); confine,
-    // when given, runs in its process just before its program starts.
+    // The program runs under corvane-keeper (see ProcessFamily), which ends it with everything
+    // it started; confined by sandbox, when given, from before it starts. A program without a
+    // folder is looked for on PATH.
     ProcessOutcome runAndWait(const QString &program, const QStringList &arguments,
                               ProgressBar *bar, const QString &caption,
                               std::optional<int> start = std::nullopt,
                               std::optional<int> count = std::nullopt,
-                              const std::function<void()> &confine = {});
+                              const ConverterSandbox *sandbox = nullptr);
     void abort();
 
 private:
     std::chrono::milliseconds m_tickInterval;
-    QPointer<KeptProcess> m_process;
+    QPointer<QProcess> m_process;
 };

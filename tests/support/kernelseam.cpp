@@ -5,13 +5,11 @@
 #include <cstdarg>
 
 #include <dlfcn.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-std::atomic<bool> g_refuseNamespaces = false;
 std::atomic<bool> g_landlockOff = false;
 
 using SyscallFunction = long (*)(long, ...);
@@ -21,10 +19,6 @@ SyscallFunction realSyscall()
     static const auto real = reinterpret_cast<SyscallFunction>(::dlsym(RTLD_NEXT, "syscall"));
     return real;
 }
-
-// Found before any child process can need it: a child between its start and its program may not
-// look anything up.
-[[maybe_unused]] const SyscallFunction g_found = realSyscall();
 
 bool isLandlock(long number)
 {
@@ -36,26 +30,12 @@ bool isLandlock(long number)
 
 namespace KernelSeam {
 
-void refuseNamespaces(bool refuse)
-{
-    g_refuseNamespaces = refuse;
-}
-
 void switchLandlockOff(bool off)
 {
     g_landlockOff = off;
 }
 
 } // namespace KernelSeam
-
-extern "C" int unshare(int flags)
-{
-    if (g_refuseNamespaces) {
-        errno = EPERM;
-        return -1;
-    }
-    return int(realSyscall()(SYS_unshare, flags));
-}
 
 // Every system call takes at most six arguments, each passed as a long.
 extern "C" long syscall(long number, ...)

@@ -35,23 +35,36 @@ std::string makeFolder(const std::string &path, bool handOver)
     return path;
 }
 
-// The test's own program, copied where the unprivileged user can run it.
-std::string copySelf(const std::string &folder)
+void copyFile(const std::string &from, const std::string &to)
 {
-    const std::string copy = folder + "/test";
-    const int from = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int copy = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
     struct stat size {};
-    if (from < 0 || to < 0 || ::fstat(from, &size) != 0) {
-        fail("cannot copy the test to", copy);
+    if (source < 0 || copy < 0 || ::fstat(source, &size) != 0) {
+        fail("cannot copy the test to", to);
     }
     for (off_t offset = 0; offset < size.st_size;) {
-        if (::sendfile(to, from, &offset, size_t(size.st_size - offset)) <= 0) {
-            fail("cannot copy the test to", copy);
+        if (::sendfile(copy, source, &offset, size_t(size.st_size - offset)) <= 0) {
+            fail("cannot copy the test to", to);
         }
     }
-    ::close(from);
-    ::close(to);
+    ::close(source);
+    ::close(copy);
+}
+
+// The test's own program, copied where the unprivileged user can run it, with the converters'
+// keeper that it finds beside itself.
+std::string copySelf(const std::string &folder)
+{
+    std::string self(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+    if (length <= 0) {
+        fail("cannot find the test's program", "/proc/self/exe");
+    }
+    self.resize(size_t(length));
+    const std::string copy = folder + "/test";
+    copyFile("/proc/self/exe", copy);
+    copyFile(self.substr(0, self.rfind('/')) + "/corvane-keeper", folder + "/corvane-keeper");
     return copy;
 }
 
