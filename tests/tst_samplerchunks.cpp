@@ -97,6 +97,8 @@ struct WavChunks {
     QByteArray ds64;
     QByteArray instrument;
     QList<quint32> loopIds;
+    QList<quint32> loopStarts;
+    QMap<quint32, quint32> cuePoints; // id to frame
     QMap<quint32, QByteArray> labels;
     QByteArray data;
 };
@@ -132,6 +134,11 @@ WavChunks readChunks(const QString &path)
         } else if (id == "smpl") {
             for (quint32 i = 0; i < le32At(body, 28); ++i) {
                 found.loopIds << le32At(body, 36 + 24 * i);
+                found.loopStarts << le32At(body, 36 + 24 * i + 8);
+            }
+        } else if (id == "cue ") {
+            for (quint32 i = 0; i < le32At(body, 0); ++i) {
+                found.cuePoints.insert(le32At(body, 4 + 24 * i), le32At(body, 4 + 24 * i + 20));
             }
         } else if (id == "LIST" && body.startsWith("adtl")) {
             for (qsizetype in = 4; in + 12 <= body.size();) {
@@ -248,8 +255,13 @@ void SamplerChunksTest::loopsAndMarkersKept()
     QCOMPARE(read.detune, 90);
     QCOMPARE(read.loops,
              (QList<QList<int>>{{SF_LOOP_FORWARD, 100, 800}, {SF_LOOP_ALTERNATING, 800, 900}}));
-    QCOMPARE(read.cues, (QList<QPair<quint32, QByteArray>>{
-                            {100, "Start"}, {800, "Loop End"}, {900, "Rel"}, {0, "A"}}));
+    // Each loop is a cue point of its own at its start, named by its role.
+    QCOMPARE(read.cues, (QList<QPair<quint32, QByteArray>>{{100, "Start"},
+                                                           {800, "Loop End"},
+                                                           {900, "Rel"},
+                                                           {0, "A"},
+                                                           {100, "Sustain loop"},
+                                                           {800, "Release loop"}}));
 }
 
 void SamplerChunksTest::withoutChunksTheConvertersOwnFile()
@@ -277,7 +289,7 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted_data()
     QTest::addColumn<QByteArray>("chunks");
     QTest::addColumn<QString>("note");
     QTest::addColumn<int>("loops");
-    QTest::addColumn<int>("cues");
+    QTest::addColumn<int>("markers");
 
     QTest::newRow("marker past the end")
         << Aiff::markerChunk({{1, 100, "Start"}, {2, 5000, "Far"}, {3, 900, "Rel"}}) +
@@ -324,7 +336,7 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted()
     QFETCH(QByteArray, chunks);
     QFETCH(QString, note);
     QFETCH(int, loops);
-    QFETCH(int, cues);
+    QFETCH(int, markers);
     Aiff aiff = tone();
     if (chunks.startsWith("after")) {
         aiff.trailingChunks = chunks.mid(5);
@@ -344,7 +356,8 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted()
     QCOMPARE(out.wav.samples, aiff.samples);
     const Instrument read = readBack(out.wavPath);
     QCOMPARE(read.loops.size(), loops);
-    QCOMPARE(read.cues.size(), cues);
+    // A cue point for each marker kept and each loop kept.
+    QCOMPARE(read.cues.size(), markers + loops);
 }
 
 void SamplerChunksTest::instrumentsPlayAsMeant_data()
@@ -430,11 +443,17 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
         instrumentBytes.append(char(value));
     }
     QCOMPARE(chunks.instrument, instrumentBytes);
-    // Each loop has an id of its own, whose label names its role.
+    // Each loop has an id of its own, apart from the markers', whose label names its role and
+    // whose cue point lies at its start; every label names a cue point.
     QStringList roles;
-    for (const quint32 id : chunks.loopIds) {
-        QVERIFY2(id > 3, "no cue has the loop's id");
+    for (qsizetype i = 0; i < chunks.loopIds.size(); ++i) {
+        const quint32 id = chunks.loopIds.at(i);
+        QVERIFY2(id > 3, "the loop's id is a marker's");
+        QCOMPARE(chunks.cuePoints.value(id, 0xFFFFFFFFu), chunks.loopStarts.at(i));
         roles << QString::fromLatin1(chunks.labels.value(id));
+    }
+    for (const quint32 id : chunks.labels.keys()) {
+        QVERIFY2(chunks.cuePoints.contains(id), qPrintable(QString::number(id)));
     }
     QStringList expectedRoles;
     if (given.sustainLoop.first()) {

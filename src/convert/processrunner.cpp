@@ -44,15 +44,21 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
                                          std::optional<int> start, std::optional<int> count,
                                          const ConverterSandbox *sandbox)
 {
-    // Looked for here, so that a program that cannot be started is said so before the keeper runs.
+    // Looked for here, so that a program that cannot be started is said so before the keeper runs,
+    // and a keeper that is missing is named as itself.
     const QString found =
         program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
-    const QFileInfo file(found);
-    if (found.isEmpty() || !file.isFile() || !file.isExecutable()) {
-        const QString reason = QStringLiteral("%1: %2").arg(
-            program, file.exists() ? QStringLiteral("Permission denied")
-                                   : QStringLiteral("No such file or directory"));
-        return {kStartFailureBase + FailureNumber::FileNotFound, false, false, reason, {reason}};
+    const QString keeper = ProcessFamily::keeperPath(QCoreApplication::applicationDirPath());
+    for (const QString &needed : {found, keeper}) {
+        const QFileInfo file(needed);
+        if (needed.isEmpty() || !file.isFile() || !file.isExecutable()) {
+            const QString reason = QStringLiteral("%1: %2").arg(
+                needed.isEmpty() ? program : needed,
+                file.exists() ? QStringLiteral("Permission denied")
+                              : QStringLiteral("No such file or directory"));
+            return {
+                kStartFailureBase + FailureNumber::FileNotFound, false, false, reason, {reason}};
+        }
     }
     QProcess process;
     // An open input would let the converter stop at a question nobody can answer.
@@ -67,9 +73,8 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
             confined();
         }
     });
-    process.start(ProcessFamily::keeperPath(QCoreApplication::applicationDirPath()),
-                  (sandbox ? sandbox->keeperArguments() : QStringList{"-", "-"})
-                      << found << arguments);
+    process.start(keeper, (sandbox ? sandbox->keeperArguments() : QStringList{"-", "-"})
+                              << found << arguments);
     if (!process.waitForStarted()) {
         return {kStartFailureBase + FailureNumber::FileNotFound,
                 false,

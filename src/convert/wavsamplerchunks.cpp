@@ -110,27 +110,32 @@ QByteArray label(quint32 id, const QByteArray &text)
     return riffChunk("labl", body);
 }
 
+void appendCuePoint(QByteArray &cues, quint32 id, quint32 frame)
+{
+    le32(cues, id);
+    le32(cues, frame);
+    cues.append("data", 4);
+    le32(cues, 0);
+    le32(cues, 0);
+    le32(cues, frame);
+}
+
+// Every label names a cue point, as readers require of "labl": each marker is one, and each loop
+// has one of its own at its start, under the id that "smpl" gives it.
 QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers,
                      const QList<SamplerChunks::Loop> &loops)
 {
-    QByteArray labels("adtl", 4);
-    for (const SamplerChunks::Loop &loop : loops) {
-        labels.append(
-            label(loopId(markers, loop.release), loop.release ? "Release loop" : "Sustain loop"));
-    }
-    if (markers.isEmpty()) {
-        return riffChunk("LIST", labels);
-    }
     QByteArray cues;
-    le32(cues, quint32(markers.size()));
+    le32(cues, quint32(markers.size() + loops.size()));
+    QByteArray labels("adtl", 4);
     for (const SamplerChunks::Marker &marker : markers) {
-        le32(cues, quint32(marker.id));
-        le32(cues, marker.frame);
-        cues.append("data", 4);
-        le32(cues, 0);
-        le32(cues, 0);
-        le32(cues, marker.frame);
+        appendCuePoint(cues, quint32(marker.id), marker.frame);
         labels.append(label(quint32(marker.id), wavLabelText(marker.name)));
+    }
+    for (const SamplerChunks::Loop &loop : loops) {
+        const quint32 id = loopId(markers, loop.release);
+        appendCuePoint(cues, id, loop.start);
+        labels.append(label(id, loop.release ? "Release loop" : "Sustain loop"));
     }
     return riffChunk("cue ", cues) + riffChunk("LIST", labels);
 }
