@@ -321,7 +321,19 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted_data()
         << "the sustain loop ends before it starts" << 0 << 4;
     QTest::newRow("a loop of no length")
         << Aiff::markerChunk(kMarkers) + instrument({1, 1, 1}, {0, 0, 0})
-        << "the sustain loop ends before it starts" << 0 << 4;
+        << "the sustain loop ends where it starts" << 0 << 4;
+    QTest::newRow("a loop at a marker left out")
+        << Aiff::markerChunk({{1, 100, "Start"}, {2, 5000, "Far"}, {3, 900, "Rel"}}) +
+               instrument({1, 1, 3}, {1, 2, 3})
+        << "the release loop starts at the marker \"Far\", which was left out, so the loop was "
+           "left out too"
+        << 1 << 2;
+    QTest::newRow("a loop at a marker that shares its number")
+        << Aiff::markerChunk({{1, 100, "One"}, {1, 800, "Other"}, {3, 900, "Rel"}}) +
+               instrument({1, 3, 1}, {0, 0, 0})
+        << "the sustain loop ends at the marker \"One\", which was left out, so the loop was "
+           "left out too"
+        << 0 << 1;
     QTest::newRow("a marker on the last frame, one past it")
         << Aiff::markerChunk({{1, 100, "Start"}, {2, 1000, "End"}, {3, 1001, "Past"}}) +
                instrument({1, 1, 2}, {0, 0, 0})
@@ -389,6 +401,12 @@ void SamplerChunksTest::instrumentsPlayAsMeant_data()
         "the gain of 200 dB is more than a WAV instrument holds, so it was kept as 64 dB");
     row("gain -100", {60, 0, 0, 127, 1, 127, -100}, 0, 1, 60, 0,
         "the gain of -100 dB is more than a WAV instrument holds, so it was kept as -64 dB");
+    row("detune -128, a damaged byte", {60, -128, 0, 127, 1, 127, 0}, 1, 0, 60, 0,
+        "the detune of -128 cents lies outside the -50 to +50 cents that AIFF allows, so the "
+        "tuning was left at the base note");
+    row("detune +127, a damaged byte", {60, 127, 0, 127, 1, 127, 0}, 0, 1, 60, 0,
+        "the detune of 127 cents lies outside the -50 to +50 cents that AIFF allows, so the "
+        "tuning was left at the base note");
     row("base note below the lowest", {-5, -10, 0, 127, 1, 127, 0}, 1, 0, 0, 0,
         "the base note -5 detuned by -10 cents lies outside the notes a WAV sampler knows, so "
         "the detune was left out");
@@ -438,8 +456,9 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
     // the nearest end, never wrapped around to a value of the other sign.
     QByteArray instrumentBytes;
     for (const int value :
-         {std::clamp(given.baseNote, 0, 127), given.detune, std::clamp(given.gain, -64, 64),
-          given.lowNote, given.highNote, given.lowVelocity, given.highVelocity}) {
+         {std::clamp(given.baseNote, 0, 127), std::abs(given.detune) > 50 ? 0 : given.detune,
+          std::clamp(given.gain, -64, 64), given.lowNote, given.highNote, given.lowVelocity,
+          given.highVelocity}) {
         instrumentBytes.append(char(value));
     }
     QCOMPARE(chunks.instrument, instrumentBytes);
@@ -473,19 +492,21 @@ void SamplerChunksTest::instrumentsPlayAsMeant()
     QCOMPARE(chunks.data, readChunks(direct).data);
 }
 
-// Mac OS Roman names become Windows-1252 labels; what that code page lacks becomes "?".
+// Mac OS Roman names become Windows-1252 labels, control characters too; what that code page
+// lacks becomes "?".
 // Labels name their markers by the markers' own numbers, whatever their order.
 void SamplerChunksTest::markerNamesAsText()
 {
     Aiff aiff = tone();
-    aiff.extraChunks = Aiff::markerChunk({{9, 100, "Caf\x8e \xb9 \xa5"}, {4, 300, "Second"}});
+    aiff.extraChunks =
+        Aiff::markerChunk({{9, 100, "Caf\x8e \xb9 \xa5\x01\x1f"}, {4, 300, "Second"}});
     Converted out;
     convert(aiff, out);
     QCOMPARE(out.message, QStringLiteral("Done."));
     QCOMPARE(readBack(out.wavPath).cues,
-             (QList<QPair<quint32, QByteArray>>{{100, "Caf\xe9 ? \x95"}, {300, "Second"}}));
+             (QList<QPair<quint32, QByteArray>>{{100, "Caf\xe9 ? \x95\x01\x1f"}, {300, "Second"}}));
     QCOMPARE(readChunks(out.wavPath).labels,
-             (QMap<quint32, QByteArray>{{9, "Caf\xe9 ? \x95"}, {4, "Second"}}));
+             (QMap<quint32, QByteArray>{{9, "Caf\xe9 ? \x95\x01\x1f"}, {4, "Second"}}));
 }
 
 // A second run of the same window says nothing of what the first noted.

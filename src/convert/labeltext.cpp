@@ -27,7 +27,8 @@ constexpr char16_t kWindows1252[32] = {
 char toWindows1252(QChar c)
 {
     const char16_t code = c.unicode();
-    if (code < 0x20) {
+    // A label ends at its first NUL; the other control characters are Windows-1252's too.
+    if (code == 0) {
         return '?';
     }
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {

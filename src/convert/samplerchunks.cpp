@@ -12,6 +12,7 @@ namespace {
 
 constexpr qint64 kChunkHeader = 8;
 constexpr int kInstrumentSize = 20;
+constexpr int kLargestDetune = 50;
 // A count, then every marker with the longest name: the most a marker chunk can hold.
 constexpr qint64 kLargestMarkerChunk = 2 + 65535 * (6 + 256);
 
@@ -144,6 +145,10 @@ void SamplerChunks::readMarkers(const QByteArray &chunk, quint32 frames, quint32
                            .arg(fromMacRoman(marker.name));
         } else {
             m_markers << marker;
+            continue;
+        }
+        if (!m_leftOutMarkers.contains(marker.id)) {
+            m_leftOutMarkers.insert(marker.id, marker.name);
         }
     }
 }
@@ -158,6 +163,13 @@ void SamplerChunks::readInstrument(const QByteArray &chunk)
     instrument.lowVelocity = qint8(chunk.at(4));
     instrument.highVelocity = qint8(chunk.at(5));
     instrument.gain = qint16(be16(chunk.constData() + 6));
+    // AIFF allows -50 to +50 cents; beyond lies a damaged byte, not a tuning.
+    if (instrument.detune < -kLargestDetune || instrument.detune > kLargestDetune) {
+        m_notes << QStringLiteral("the detune of %1 cents lies outside the -50 to +50 cents that "
+                                  "AIFF allows, so the tuning was left at the base note")
+                       .arg(instrument.detune);
+        instrument.detune = 0;
+    }
     const auto frameOf = [this](qint16 id) -> std::optional<quint32> {
         for (const Marker &marker : std::as_const(m_markers)) {
             if (marker.id == id) {
@@ -173,17 +185,31 @@ void SamplerChunks::readInstrument(const QByteArray &chunk)
         if (playMode == 0) {
             continue;
         }
-        const std::optional<quint32> start = frameOf(qint16(be16(loop + 2)));
-        const std::optional<quint32> end = frameOf(qint16(be16(loop + 4)));
+        const qint16 startId = qint16(be16(loop + 2));
+        const qint16 endId = qint16(be16(loop + 4));
+        const std::optional<quint32> start = frameOf(startId);
+        const std::optional<quint32> end = frameOf(endId);
         if (playMode != 1 && playMode != 2) {
             m_notes << QStringLiteral("the %1 loop has an unknown kind (%2), so it was left out")
                            .arg(QLatin1String(names[i]))
                            .arg(playMode);
         } else if (!start || !end) {
-            m_notes << QStringLiteral("the %1 loop names a marker that is not there, so it was "
-                                      "left out")
+            const qint16 missing = start ? endId : startId;
+            const QString where = start ? QStringLiteral("ends") : QStringLiteral("starts");
+            if (m_leftOutMarkers.contains(missing)) {
+                m_notes << QStringLiteral("the %1 loop %2 at the marker \"%3\", which was left "
+                                          "out, so the loop was left out too")
+                               .arg(QLatin1String(names[i]), where,
+                                    fromMacRoman(m_leftOutMarkers.value(missing)));
+            } else {
+                m_notes << QStringLiteral("the %1 loop names a marker that is not there, so it "
+                                          "was left out")
+                               .arg(QLatin1String(names[i]));
+            }
+        } else if (*end == *start) {
+            m_notes << QStringLiteral("the %1 loop ends where it starts, so it was left out")
                            .arg(QLatin1String(names[i]));
-        } else if (*end <= *start) {
+        } else if (*end < *start) {
             m_notes << QStringLiteral("the %1 loop ends before it starts, so it was left out")
                            .arg(QLatin1String(names[i]));
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,8 @@ private:
     void readInstrument(const QByteArray &chunk);
 
     QList<Marker> m_markers;
+    // The markers left out, by number: a loop that names one is said to go with it.
+    QHash<qint16, QByteArray> m_leftOutMarkers;
     std::optional<Instrument> m_instrument;
     QStringList m_notes;
 };
