@@ -215,6 +215,35 @@ Aiff tone()
     return Aiff::tone(Aiff::Encoding::Pcm16, 1, 44100, 1000);
 }
 
+// An Apple Loops "basc" chunk: version 1, the beats, root note, scale (3: neither), meter, and
+// loop (0) or one-shot (1), then the reserved bytes.
+QByteArray bascChunk(quint32 beats, quint16 root, quint16 numerator, quint16 denominator,
+                     quint16 kind, quint32 size = 84)
+{
+    QByteArray body(qsizetype(size), '\0');
+    const auto put16 = [&](qsizetype at, quint16 value) {
+        if (at + 2 <= body.size()) {
+            qToBigEndian(value, body.data() + at);
+        }
+    };
+    const auto put32 = [&](qsizetype at, quint32 value) {
+        if (at + 4 <= body.size()) {
+            qToBigEndian(value, body.data() + at);
+        }
+    };
+    put32(0, 1);
+    put32(4, beats);
+    put16(8, root);
+    put16(10, 3);
+    put16(12, numerator);
+    put16(14, denominator);
+    put16(16, kind);
+    QByteArray chunk("basc");
+    chunk.append(4, '\0');
+    qToBigEndian(size, chunk.data() + 4);
+    return chunk + body;
+}
+
 } // namespace
 
 class SamplerChunksTest : public QObject {
@@ -237,6 +266,8 @@ private slots:
     void failedAppendLeavesTheConvertersFile();
     void declaredSizesNeverSizeMemory_data();
     void declaredSizesNeverSizeMemory();
+    void appleLoopsKeepTheirTempo_data();
+    void appleLoopsKeepTheirTempo();
 };
 
 void SamplerChunksTest::loopsAndMarkersKept()
@@ -694,6 +725,67 @@ void SamplerChunksTest::declaredSizesNeverSizeMemory()
 
     QCOMPARE(read.notes(), notes);
     QVERIFY(read.markers().isEmpty());
+}
+
+void SamplerChunksTest::appleLoopsKeepTheirTempo_data()
+{
+    QTest::addColumn<QByteArray>("basc");
+    QTest::addColumn<double>("tempo");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("note");
+    // Two seconds of sound at 44.1 kHz.
+    QTest::newRow("a loop: 8 beats of 4/4")
+        << bascChunk(8, 60, 4, 4, 0) << 240.0 << int(SF_LOOP_FORWARD) << QString();
+    QTest::newRow("a one-shot") << bascChunk(4, 67, 4, 4, 1) << 120.0 << int(SF_LOOP_NONE)
+                                << QString();
+    QTest::newRow("6 eighths of 6/8")
+        << bascChunk(6, 57, 6, 8, 0) << 90.0 << int(SF_LOOP_FORWARD) << QString();
+    QTest::newRow("no beats") << bascChunk(0, 60, 4, 4, 0) << 0.0 << -1
+                              << "the Apple Loops chunk is damaged (0 beats in 4/4, root note 60), "
+                                 "so its tempo and key were left out";
+    QTest::newRow("a meter of thirds") << bascChunk(8, 60, 4, 3, 0) << 0.0 << -1
+                                       << "the Apple Loops chunk is damaged (8 beats in 4/3, root "
+                                          "note 60), so its tempo and key were left out";
+    QTest::newRow("cut short") << bascChunk(8, 60, 4, 4, 0, 12) << 0.0 << -1
+                               << "the Apple Loops chunk is cut short, so its tempo and key were "
+                                  "left out";
+}
+
+// A loop dropped into another program plays at its tempo and in its key: libsndfile reads the
+// "acid" chunk made from "basc" back. A damaged "basc" is left out and noted.
+void SamplerChunksTest::appleLoopsKeepTheirTempo()
+{
+    QFETCH(QByteArray, basc);
+    QFETCH(double, tempo);
+    QFETCH(int, mode);
+    QFETCH(QString, note);
+    Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 1, 44100, 88200);
+    aiff.extraChunks = basc;
+    Converted out;
+    convert(aiff, out);
+    QCOMPARE(out.wav.samples, aiff.samples);
+    const QString source = out.folder.filePath(QStringLiteral("take.aif"));
+    QCOMPARE(out.message,
+             note.isEmpty()
+                 ? QStringLiteral("Done.")
+                 : QStringLiteral("Done.\n\nConverted, with a note:\n%1: %2").arg(source, note));
+
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(out.wavPath).constData(), SFM_READ, &info);
+    QVERIFY(file);
+    SF_LOOP_INFO loop{};
+    const bool found = sf_command(file, SFC_GET_LOOP_INFO, &loop, sizeof loop) == SF_TRUE;
+    sf_close(file);
+    QCOMPARE(found, mode >= 0);
+    if (found) {
+        const quint32 beats = qFromBigEndian<quint32>(basc.constData() + 12);
+        QCOMPARE(loop.num_beats, int(beats));
+        QCOMPARE(loop.time_sig_num, int(qFromBigEndian<quint16>(basc.constData() + 20)));
+        QCOMPARE(loop.time_sig_den, int(qFromBigEndian<quint16>(basc.constData() + 22)));
+        QCOMPARE(loop.root_key, int(qFromBigEndian<quint16>(basc.constData() + 16)));
+        QCOMPARE(loop.loop_mode, mode);
+        QVERIFY2(qAbs(loop.bpm - tempo) < 0.01, qPrintable(QString::number(loop.bpm)));
+    }
 }
 
 QTEST_MAIN(SamplerChunksTest)

@@ -7,12 +7,16 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
 constexpr qint64 kChunkHeader = 8;
 constexpr int kInstrumentSize = 20;
 constexpr int kLargestDetune = 50;
+// Version, beats, root note, scale, meter numerator and denominator, loop or one-shot.
+constexpr qint64 kLoopInfoSize = 18;
+constexpr int kOneShot = 1;
 // A count, then every marker with the longest name: the most a marker chunk can hold.
 constexpr qint64 kLargestMarkerChunk = 2 + 65535 * (6 + 256);
 
@@ -59,6 +63,7 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
     quint32 marksSize = 0;
     QByteArray instrument;
     bool instrumentWhole = true;
+    std::optional<QByteArray> loopInfo;
     while (file.pos() + kChunkHeader <= file.size()) {
         const QByteArray chunkHeader = file.read(kChunkHeader);
         const QByteArray id = chunkHeader.left(4);
@@ -73,6 +78,8 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
         } else if (id == "MARK") {
             marks = file.peek(std::min({qint64(size), available, kLargestMarkerChunk}));
             marksSize = size;
+        } else if (id == "basc") {
+            loopInfo = fits ? file.peek(std::min(qint64(size), kLoopInfoSize)) : QByteArray();
         } else if (id == "INST") {
             instrument = file.peek(std::min(qint64(size), qint64(kInstrumentSize)));
             instrumentWhole = fits && size >= kInstrumentSize;
@@ -91,6 +98,9 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
             found.m_notes << QStringLiteral("the instrument chunk is cut short, so the note and "
                                             "the loops were left out");
         }
+    }
+    if (loopInfo) {
+        found.readLoopInfo(*loopInfo);
     }
     return found;
 }
@@ -151,6 +161,32 @@ void SamplerChunks::readMarkers(const QByteArray &chunk, quint32 frames, quint32
             m_leftOutMarkers.insert(marker.id, marker.name);
         }
     }
+}
+
+void SamplerChunks::readLoopInfo(const QByteArray &chunk)
+{
+    if (chunk.size() < kLoopInfoSize) {
+        m_notes << QStringLiteral("the Apple Loops chunk is cut short, so its tempo and key were "
+                                  "left out");
+        return;
+    }
+    LoopInfo info;
+    info.beats = be32(chunk.constData() + 4);
+    info.rootNote = be16(chunk.constData() + 8);
+    info.meterNumerator = be16(chunk.constData() + 12);
+    info.meterDenominator = be16(chunk.constData() + 14);
+    info.oneShot = be16(chunk.constData() + 16) == kOneShot;
+    const bool wholeNote = std::has_single_bit(info.meterDenominator);
+    if (info.beats == 0 || info.meterNumerator == 0 || !wholeNote || info.rootNote > 127) {
+        m_notes << QStringLiteral("the Apple Loops chunk is damaged (%1 beats in %2/%3, root "
+                                  "note %4), so its tempo and key were left out")
+                       .arg(info.beats)
+                       .arg(info.meterNumerator)
+                       .arg(info.meterDenominator)
+                       .arg(info.rootNote);
+        return;
+    }
+    m_loopInfo = info;
 }
 
 void SamplerChunks::readInstrument(const QByteArray &chunk)

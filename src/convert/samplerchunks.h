@@ -10,10 +10,11 @@
 
 class QIODevice;
 
-// The sampler information of an AIFF file, as read from it: its named markers, and the
-// instrument chunk with the base note, its tuning, gain, key and velocity ranges, and the sustain
-// and release loops. FFmpeg keeps none of them; SamplerChunksWriter carries them over. What
-// cannot be read exactly is left out and noted, and never stops the conversion.
+// The sampler information of an AIFF file, as read from it: its named markers, the instrument
+// chunk with the base note, its tuning, gain, key and velocity ranges, and the sustain and
+// release loops, and an Apple Loop's beats, meter and root note. FFmpeg keeps none of them;
+// SamplerChunksWriter carries them over. What cannot be read exactly is left out and noted, and
+// never stops the conversion.
 class SamplerChunks final {
 public:
     struct Marker {
@@ -37,6 +38,15 @@ public:
         qint16 gain = 0; // dB
         QList<Loop> loops;
     };
+    // An Apple Loop's musical description ("basc"): how many beats the sound holds, in which
+    // meter, its root note, and whether it repeats or is played once.
+    struct LoopInfo {
+        quint32 beats = 0;
+        quint16 rootNote = 60;
+        quint16 meterNumerator = 4;
+        quint16 meterDenominator = 4;
+        bool oneShot = false;
+    };
     // Reads the markers and the instrument of an AIFF or AIFF-C file. A file of another kind, or
     // without them, gives nothing to carry over and no notes.
     static SamplerChunks read(const QString &aiffPath);
@@ -44,19 +54,22 @@ public:
     // Nothing to carry over, because the file could not be read: noted with the reason.
     static SamplerChunks unreadable(const QString &reason);
 
-    bool isEmpty() const { return m_markers.isEmpty() && !m_instrument; }
+    bool isEmpty() const { return m_markers.isEmpty() && !m_instrument && !m_loopInfo; }
     const QList<Marker> &markers() const { return m_markers; }
     const std::optional<Instrument> &instrument() const { return m_instrument; }
+    const std::optional<LoopInfo> &loopInfo() const { return m_loopInfo; }
     // What was left out, in words for the user.
     const QStringList &notes() const { return m_notes; }
 
 private:
     void readMarkers(const QByteArray &chunk, quint32 frames, quint32 declaredSize);
     void readInstrument(const QByteArray &chunk);
+    void readLoopInfo(const QByteArray &chunk);
 
     QList<Marker> m_markers;
     // The markers left out, by number: a loop that names one is said to go with it.
     QHash<qint16, QByteArray> m_leftOutMarkers;
     std::optional<Instrument> m_instrument;
+    std::optional<LoopInfo> m_loopInfo;
     QStringList m_notes;
 };

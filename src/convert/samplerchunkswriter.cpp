@@ -16,8 +16,7 @@ SamplerChunksWriter::Added SamplerChunksWriter::writeInto(const SamplerChunks &c
                            .arg(appender.error());
         return added;
     }
-    const WavSamplerChunks wav =
-        wavSamplerChunks(chunks.markers(), chunks.instrument(), appender.sampleRate());
+    const WavSamplerChunks wav = wavSamplerChunks(chunks, appender.sampleRate(), appender.frames());
     switch (appender.append(wav.bytes)) {
     case WavAppender::Outcome::Added:
         added.notes << wav.notes;

@@ -9,7 +9,7 @@
 
 // Carries an AIFF file's sampler information over into a finished WAV or RF64 file in the WAV
 // conventions: "smpl" and "inst" chunks for note, range and loops, a "cue " chunk with a
-// "LIST"/"adtl" "labl" name for each marker and each loop.
+// "LIST"/"adtl" "labl" name for each marker and each loop, an "acid" chunk for an Apple Loop.
 class SamplerChunksWriter final {
 public:
     // What adding the chunks to a result came to: the notes of the file, and whether the result

@@ -69,12 +69,16 @@ bool WavAppender::readHeader()
         m_sizeWidth = 8;
     }
     RiffWalk walk(m_file, m_sizeWidth == 8);
+    quint16 blockAlign = 0;
     while (const std::optional<RiffWalk::Chunk> chunk = walk.next()) {
         if (chunk->id == "fmt " && m_file.seek(chunk->bodyAt)) {
             const QByteArray format = m_file.read(std::min(qint64(chunk->size), kFormatRead));
-            if (format.size() >= 8) {
+            if (format.size() >= 14) {
                 m_sampleRate = qFromLittleEndian<quint32>(format.constData() + 4);
+                blockAlign = qFromLittleEndian<quint16>(format.constData() + 12);
             }
+        } else if (chunk->id == "data") {
+            m_frames = blockAlign > 0 ? chunk->size / blockAlign : 0;
             break;
         }
     }

@@ -17,6 +17,8 @@ public:
     // error() says why not.
     bool isReady() const { return m_sampleRate != 0; }
     quint32 sampleRate() const { return m_sampleRate; }
+    // The frames of sound the file holds, 0 where its format or sound chunk says nothing of them.
+    quint64 frames() const { return m_frames; }
 
     // Damaged: the chunks could not be added and the file could not be put back either, so it
     // must not be used.
@@ -29,6 +31,7 @@ private:
 
     QFile m_file;
     quint32 m_sampleRate = 0;
+    quint64 m_frames = 0;
     // Where the file's whole size is kept: the RIFF header's 32 bits, or for RF64 the 64 bits
     // of its "ds64" chunk.
     qint64 m_sizeAt = 4;

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -140,12 +141,45 @@ QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers,
     return riffChunk("cue ", cues) + riffChunk("LIST", labels);
 }
 
+constexpr quint32 kAcidOneShot = 0x01;
+constexpr quint32 kAcidRootNoteSet = 0x02;
+
+void le16(QByteArray &out, quint16 value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 2);
+}
+
+void leFloat(QByteArray &out, float value)
+{
+    le32(out, std::bit_cast<quint32>(value));
+}
+
+// The tempo in quarter notes a minute, as DAWs count it: the beats are of the meter's
+// denominator, and take the whole sound.
+QByteArray acidChunk(const SamplerChunks::LoopInfo &info, quint32 sampleRate, quint64 frames)
+{
+    const double seconds = sampleRate > 0 ? double(frames) / sampleRate : 0.0;
+    const double quarters = info.beats * 4.0 / info.meterDenominator;
+    QByteArray body;
+    le32(body, (info.oneShot ? kAcidOneShot : 0) | kAcidRootNoteSet);
+    le16(body, info.rootNote);
+    le16(body, 0);
+    leFloat(body, 0.0f);
+    le32(body, info.beats);
+    le16(body, info.meterDenominator);
+    le16(body, info.meterNumerator);
+    leFloat(body, seconds > 0 ? float(quarters * 60.0 / seconds) : 0.0f);
+    return riffChunk("acid", body);
+}
+
 } // namespace
 
-WavSamplerChunks wavSamplerChunks(const QList<SamplerChunks::Marker> &markers,
-                                  const std::optional<SamplerChunks::Instrument> &instrument,
-                                  quint32 sampleRate)
+WavSamplerChunks wavSamplerChunks(const SamplerChunks &source, quint32 sampleRate, quint64 frames)
 {
+    const QList<SamplerChunks::Marker> &markers = source.markers();
+    const std::optional<SamplerChunks::Instrument> &instrument = source.instrument();
     WavSamplerChunks chunks;
     const QList<SamplerChunks::Loop> loops =
         instrument ? instrument->loops : QList<SamplerChunks::Loop>();
@@ -169,6 +203,9 @@ WavSamplerChunks wavSamplerChunks(const QList<SamplerChunks::Marker> &markers,
     }
     if (!markers.isEmpty() || !loops.isEmpty()) {
         chunks.bytes += cueChunks(markers, loops);
+    }
+    if (source.loopInfo()) {
+        chunks.bytes += acidChunk(*source.loopInfo(), sampleRate, frames);
     }
     return chunks;
 }

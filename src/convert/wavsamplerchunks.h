@@ -13,7 +13,6 @@ struct WavSamplerChunks {
 
 // "smpl" (unity note, pitch fraction, loops), "inst" (the note and tuning as AIFF gives them,
 // gain, key and velocity ranges), "cue " and "LIST"/"adtl" (a label for each marker, and one
-// for each loop under an id of its own).
-WavSamplerChunks wavSamplerChunks(const QList<SamplerChunks::Marker> &markers,
-                                  const std::optional<SamplerChunks::Instrument> &instrument,
-                                  quint32 sampleRate);
+// for each loop under an id of its own), and "acid" (an Apple Loop's beats, meter, root note
+// and the tempo that its beats take in the sound's length).
+WavSamplerChunks wavSamplerChunks(const SamplerChunks &chunks, quint32 sampleRate, quint64 frames);
