@@ -193,11 +193,9 @@ struct Converted {
     QString wavPath;
 };
 
-// Converts one AIFF to 16-bit WAV through the main window.
-void convert(const Aiff &aiff, Converted &out)
+// Converts one source file to 16-bit WAV through the main window.
+void convertFile(const QString &source, Converted &out)
 {
-    const QString source = out.folder.filePath(QStringLiteral("take.aif"));
-    aiff.write(source);
     StartedForm started;
     started.find<FileListView>("ListView1")->addListRow(source);
     started.find<QComboBox>("Combo1")->setCurrentIndex(1);
@@ -208,6 +206,14 @@ void convert(const Aiff &aiff, Converted &out)
     out.details = started.dialogs.messages.first().details;
     out.wavPath = out.folder.filePath(QStringLiteral("take.wav"));
     out.wav = Wav::read(out.wavPath);
+}
+
+// Converts one AIFF to 16-bit WAV through the main window.
+void convert(const Aiff &aiff, Converted &out)
+{
+    const QString source = out.folder.filePath(QStringLiteral("take.aif"));
+    aiff.write(source);
+    convertFile(source, out);
 }
 
 Aiff tone()
@@ -268,6 +274,7 @@ private slots:
     void declaredSizesNeverSizeMemory();
     void appleLoopsKeepTheirTempo_data();
     void appleLoopsKeepTheirTempo();
+    void compressedSourceKeepsItsMarkers();
 };
 
 void SamplerChunksTest::loopsAndMarkersKept()
@@ -786,6 +793,40 @@ void SamplerChunksTest::appleLoopsKeepTheirTempo()
         QCOMPARE(loop.loop_mode, mode);
         QVERIFY2(qAbs(loop.bpm - tempo) < 0.01, qPrintable(QString::number(loop.bpm)));
     }
+}
+
+// A compressed AIFF-C file (IMA ADPCM) counts packets of 64 frames in its header: its markers
+// and loops are judged against the sound as decoded, and kept at their frames.
+void SamplerChunksTest::compressedSourceKeepsItsMarkers()
+{
+    Converted out;
+    const QString source = out.folder.filePath(QStringLiteral("take.aifc"));
+    QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                               {"-loglevel", "error", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=8000:duration=0.5", "-c:a",
+                                "adpcm_ima_qt", source}),
+             0);
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes += Aiff::markerChunk({{1, 100, "Start"}, {2, 2000, "Middle"}, {3, 3000, "Late"}}) +
+             instrument({1, 1, 2}, {1, 2, 3});
+    qToBigEndian(quint32(bytes.size() - 8), bytes.data() + 4);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    convertFile(source, out);
+    QCOMPARE(out.message, QStringLiteral("Done."));
+    QCOMPARE(out.wav.samples.size(), 4032);
+    const Instrument read = readBack(out.wavPath);
+    QCOMPARE(read.loops,
+             (QList<QList<int>>{{SF_LOOP_FORWARD, 100, 2000}, {SF_LOOP_FORWARD, 2000, 3000}}));
+    QCOMPARE(read.cues, (QList<QPair<quint32, QByteArray>>{{100, "Start"},
+                                                           {2000, "Middle"},
+                                                           {3000, "Late"},
+                                                           {100, "Sustain loop"},
+                                                           {2000, "Release loop"}}));
 }
 
 QTEST_MAIN(SamplerChunksTest)

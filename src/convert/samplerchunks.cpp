@@ -30,6 +30,14 @@ quint32 be32(const char *p)
     return qFromBigEndian<quint32>(p);
 }
 
+QString loopAtLeftOutMarker(const char *loop, bool atStart, const QByteArray &markerName)
+{
+    return QStringLiteral("the %1 loop %2 at the marker \"%3\", which was left out, so the loop "
+                          "was left out too")
+        .arg(QLatin1String(loop), atStart ? QStringLiteral("starts") : QStringLiteral("ends"),
+             fromMacRoman(markerName));
+}
+
 } // namespace
 
 SamplerChunks SamplerChunks::read(const QString &aiffPath)
@@ -58,7 +66,6 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
     }
     // Only the small chunks are read, never more than the file holds or the chunk can need
     // (a damaged size must not decide how much memory is asked for); the sound is skipped over.
-    quint32 frames = 0;
     QByteArray marks;
     quint32 marksSize = 0;
     QByteArray instrument;
@@ -70,12 +77,7 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
         const quint32 size = be32(chunkHeader.constData() + 4);
         const qint64 available = file.size() - file.pos();
         const bool fits = qint64(size) <= available;
-        if (id == "COMM" && size >= 6) {
-            const QByteArray common = file.peek(6);
-            if (common.size() == 6) {
-                frames = be32(common.constData() + 2);
-            }
-        } else if (id == "MARK") {
+        if (id == "MARK") {
             marks = file.peek(std::min({qint64(size), available, kLargestMarkerChunk}));
             marksSize = size;
         } else if (id == "basc") {
@@ -89,7 +91,7 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
         }
     }
     if (!marks.isEmpty()) {
-        found.readMarkers(marks, frames, marksSize);
+        found.readMarkers(marks, marksSize);
     }
     if (!instrument.isEmpty()) {
         if (instrumentWhole) {
@@ -105,7 +107,7 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
     return found;
 }
 
-void SamplerChunks::readMarkers(const QByteArray &chunk, quint32 frames, quint32 declaredSize)
+void SamplerChunks::readMarkers(const QByteArray &chunk, quint32 declaredSize)
 {
     const int count = chunk.size() >= 2 ? be16(chunk.constData()) : 0;
     qsizetype at = 2;
@@ -146,10 +148,6 @@ void SamplerChunks::readMarkers(const QByteArray &chunk, quint32 frames, quint32
                                       "it was left out")
                            .arg(fromMacRoman(marker.name))
                            .arg(marker.id);
-        } else if (marker.frame > frames) {
-            m_notes << QStringLiteral("the marker \"%1\" points past the end of the sound, so it "
-                                      "was left out")
-                           .arg(fromMacRoman(marker.name));
         } else if (marker.id <= 0) {
             m_notes << QStringLiteral("the marker \"%1\" has no valid number, so it was left out")
                            .arg(fromMacRoman(marker.name));
@@ -161,6 +159,48 @@ void SamplerChunks::readMarkers(const QByteArray &chunk, quint32 frames, quint32
             m_leftOutMarkers.insert(marker.id, marker.name);
         }
     }
+}
+
+SamplerChunks SamplerChunks::fittedTo(quint64 frames) const
+{
+    SamplerChunks fitted = *this;
+    fitted.m_markers.clear();
+    for (const Marker &marker : m_markers) {
+        if (marker.frame <= frames) {
+            fitted.m_markers << marker;
+            continue;
+        }
+        fitted.m_notes << QStringLiteral("the marker \"%1\" points past the end of the sound, so "
+                                         "it was left out")
+                              .arg(fromMacRoman(marker.name));
+        fitted.m_leftOutMarkers.insert(marker.id, marker.name);
+    }
+    if (m_instrument) {
+        QList<Loop> kept;
+        for (const Loop &loop : m_instrument->loops) {
+            if (loop.start <= frames && loop.end <= frames && loop.start < loop.end) {
+                kept << loop;
+                continue;
+            }
+            const char *const name = loop.release ? "release" : "sustain";
+            if (loop.start > frames || loop.end > frames) {
+                const bool startGone = loop.start > frames;
+                fitted.m_notes << loopAtLeftOutMarker(
+                    name, startGone,
+                    fitted.m_leftOutMarkers.value(startGone ? loop.startMarker : loop.endMarker));
+            } else if (loop.end == loop.start) {
+                fitted.m_notes << QStringLiteral("the %1 loop ends where it starts, so it was left "
+                                                 "out")
+                                      .arg(QLatin1String(name));
+            } else {
+                fitted.m_notes << QStringLiteral("the %1 loop ends before it starts, so it was "
+                                                 "left out")
+                                      .arg(QLatin1String(name));
+            }
+        }
+        fitted.m_instrument->loops = kept;
+    }
+    return fitted;
 }
 
 void SamplerChunks::readLoopInfo(const QByteArray &chunk)
@@ -231,25 +271,15 @@ void SamplerChunks::readInstrument(const QByteArray &chunk)
                            .arg(playMode);
         } else if (!start || !end) {
             const qint16 missing = start ? endId : startId;
-            const QString where = start ? QStringLiteral("ends") : QStringLiteral("starts");
             if (m_leftOutMarkers.contains(missing)) {
-                m_notes << QStringLiteral("the %1 loop %2 at the marker \"%3\", which was left "
-                                          "out, so the loop was left out too")
-                               .arg(QLatin1String(names[i]), where,
-                                    fromMacRoman(m_leftOutMarkers.value(missing)));
+                m_notes << loopAtLeftOutMarker(names[i], !start, m_leftOutMarkers.value(missing));
             } else {
                 m_notes << QStringLiteral("the %1 loop names a marker that is not there, so it "
                                           "was left out")
                                .arg(QLatin1String(names[i]));
             }
-        } else if (*end == *start) {
-            m_notes << QStringLiteral("the %1 loop ends where it starts, so it was left out")
-                           .arg(QLatin1String(names[i]));
-        } else if (*end < *start) {
-            m_notes << QStringLiteral("the %1 loop ends before it starts, so it was left out")
-                           .arg(QLatin1String(names[i]));
         } else {
-            instrument.loops << Loop{i == 1, playMode, *start, *end};
+            instrument.loops << Loop{i == 1, playMode, *start, *end, startId, endId};
         }
     }
     m_instrument = instrument;

@@ -27,6 +27,8 @@ public:
         int playMode = 0; // 1 forward, 2 forward and backward
         quint32 start = 0;
         quint32 end = 0; // the frame after the last one played, as AIFF marks it
+        qint16 startMarker = 0;
+        qint16 endMarker = 0;
     };
     struct Instrument {
         qint8 baseNote = 60;
@@ -53,6 +55,10 @@ public:
     static SamplerChunks read(QIODevice &aiff);
     // Nothing to carry over, because the file could not be read: noted with the reason.
     static SamplerChunks unreadable(const QString &reason);
+    // The same for a sound of the given length, as the converter decoded it (a compressed file's
+    // own count may be of packets, not frames): the markers past its end are left out and noted,
+    // with the loops at them.
+    SamplerChunks fittedTo(quint64 frames) const;
 
     bool isEmpty() const { return m_markers.isEmpty() && !m_instrument && !m_loopInfo; }
     const QList<Marker> &markers() const { return m_markers; }
@@ -62,7 +68,7 @@ public:
     const QStringList &notes() const { return m_notes; }
 
 private:
-    void readMarkers(const QByteArray &chunk, quint32 frames, quint32 declaredSize);
+    void readMarkers(const QByteArray &chunk, quint32 declaredSize);
     void readInstrument(const QByteArray &chunk);
     void readLoopInfo(const QByteArray &chunk);
 

@@ -3,11 +3,11 @@
 #include "wavappender.h"
 #include "wavsamplerchunks.h"
 
-SamplerChunksWriter::Added SamplerChunksWriter::writeInto(const SamplerChunks &chunks,
+SamplerChunksWriter::Added SamplerChunksWriter::writeInto(const SamplerChunks &source,
                                                           const QString &wavPath)
 {
-    Added added{chunks.notes(), Outcome::done()};
-    if (chunks.isEmpty()) {
+    Added added{source.notes(), Outcome::done()};
+    if (source.isEmpty()) {
         return added;
     }
     WavAppender appender(wavPath);
@@ -16,6 +16,9 @@ SamplerChunksWriter::Added SamplerChunksWriter::writeInto(const SamplerChunks &c
                            .arg(appender.error());
         return added;
     }
+    // Positions are judged against the sound as the converter decoded it: what the result holds.
+    const SamplerChunks chunks = source.fittedTo(appender.frames());
+    added.notes = chunks.notes();
     const WavSamplerChunks wav = wavSamplerChunks(chunks, appender.sampleRate(), appender.frames());
     switch (appender.append(wav.bytes)) {
     case WavAppender::Outcome::Added:
