@@ -1,11 +1,17 @@
 // Chunks added at the end of a finished WAV file: a plain WAV file's sizes are 32 bits, so what
-// would pass them is refused before anything is written.
+// would pass them turns the file into RF64 where the converter left room for it, and is refused
+// before anything is written where it did not.
 #include "convert/wavappender.h"
+#include "convert/wholeresult.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -16,17 +22,32 @@ QByteArray le32(quint32 value)
     return bytes;
 }
 
-// A mono 16-bit WAV file of the given length, its sound a hole that takes no room on the disk.
-bool writeSparseWav(const QString &path, qint64 length)
+// A mono 16-bit WAV file of the given length, its sound a hole that takes no room on the disk;
+// with FFmpeg's 28-byte placeholder for an RF64 size chunk before its format, when asked.
+bool writeSparseWav(const QString &path, qint64 length, bool placeholder = false)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    QByteArray header = "RIFF" + le32(quint32(length - 8)) + "WAVEfmt " + le32(16);
-    header += QByteArray::fromHex("01000100401f0000803e000002001000");
-    header += "data" + le32(quint32(length - 44));
+    QByteArray header = "RIFF" + le32(quint32(length - 8)) + "WAVE";
+    if (placeholder) {
+        header += "JUNK" + le32(28) + QByteArray(28, '\0');
+    }
+    header += "fmt " + le32(16) + QByteArray::fromHex("01000100401f0000803e000002001000");
+    header += "data" + le32(quint32(length - header.size() - 8));
     return file.write(header) == header.size() && file.resize(length);
+}
+
+QByteArray bytesAt(const QString &path, qint64 at, qint64 count)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.seek(at) ? file.read(count) : QByteArray();
+}
+
+quint64 le64At(const QByteArray &bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint64>(bytes.constData() + at);
 }
 
 quint32 riffSizeOf(const QString &path)
@@ -46,6 +67,8 @@ class WavAppenderTest : public QObject {
 private slots:
     void largestPlainWav_data();
     void largestPlainWav();
+    void plainWavBecomesRf64InPlace();
+    void failedChangeToRf64LeavesTheFile();
 };
 
 void WavAppenderTest::largestPlainWav_data()
@@ -80,6 +103,60 @@ void WavAppenderTest::largestPlainWav()
         QCOMPARE(QFile(path).size(), length);
         QCOMPARE(riffSizeOf(path), quint32(length - 8));
     }
+}
+
+// FFmpeg leaves a plain RIFF file just under 4 GiB with room for "ds64": the chunks added take it
+// past 4 GiB, and it becomes RF64 in place, every size true.
+void WavAppenderTest::plainWavBecomesRf64InPlace()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.wav"));
+    const qint64 length = 0xFFFFFFFC;
+    QVERIFY(writeSparseWav(path, length, true));
+    const quint64 dataSize = quint64(length) - 80;
+    const QByteArray chunk = "abcd" + le32(4) + "1234";
+
+    WavAppender appender(path);
+    QVERIFY(appender.isReady());
+    QCOMPARE(appender.append(chunk), WavAppender::Outcome::Added);
+
+    const qint64 newLength = length + chunk.size();
+    QCOMPARE(QFile(path).size(), newLength);
+    const QByteArray header = bytesAt(path, 0, 80);
+    QCOMPARE(header.left(12), "RF64" + le32(0xFFFFFFFF) + "WAVE");
+    QCOMPARE(header.mid(12, 8), "ds64" + le32(28));
+    QCOMPARE(le64At(header, 20), quint64(newLength - 8));
+    QCOMPARE(le64At(header, 28), dataSize);
+    QCOMPARE(le64At(header, 36), dataSize / 2);
+    QCOMPARE(header.mid(72, 8), "data" + le32(0xFFFFFFFF));
+    QCOMPARE(bytesAt(path, length, chunk.size()), chunk);
+    const Outcome whole = checkWholeResult(path);
+    QVERIFY2(whole.isDone(), qPrintable(whole.reason()));
+}
+
+// An append that the file system refuses (here: a limit on file sizes, which binds root too)
+// leaves the plain file exactly as it was, its header included.
+void WavAppenderTest::failedChangeToRf64LeavesTheFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.wav"));
+    const qint64 length = 0xFFFFFFFC;
+    QVERIFY(writeSparseWav(path, length, true));
+    const QByteArray before = bytesAt(path, 0, 80);
+
+    rlimit original{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &original) == 0);
+    const rlimit tight{rlim_t(length), original.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &tight) == 0);
+    WavAppender appender(path);
+    const WavAppender::Outcome outcome = appender.append("abcd" + le32(4) + "1234");
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(outcome, WavAppender::Outcome::LeftAsItWas);
+    QCOMPARE(QFile(path).size(), length);
+    QCOMPARE(bytesAt(path, 0, 80), before);
 }
 
 QTEST_GUILESS_MAIN(WavAppenderTest)

@@ -14,6 +14,11 @@ constexpr qint64 kFormatRead = 40;
 // The RF64 file's whole size, first in its "ds64" chunk, which comes first.
 constexpr qint64 kDs64SizeAt = 20;
 constexpr quint64 kLargestRiff = 0xFFFFFFFFu;
+// FFmpeg's placeholder for a "ds64" chunk: right after "WAVE", as large as the chunk.
+constexpr qint64 kPlaceholderAt = 12;
+constexpr quint32 kDs64BodySize = 28;
+// What an RF64 file's 32-bit size fields hold: see "ds64".
+constexpr quint32 kSizeInDs64 = 0xFFFFFFFFu;
 
 // A write that the disk takes only in part is tried again for the rest, so that the reason it
 // stopped comes from the system.
@@ -77,8 +82,13 @@ bool WavAppender::readHeader()
                 m_sampleRate = qFromLittleEndian<quint32>(format.constData() + 4);
                 blockAlign = qFromLittleEndian<quint16>(format.constData() + 12);
             }
+        } else if (chunk->id == "JUNK" && chunk->bodyAt == kPlaceholderAt + 8 &&
+                   chunk->size == kDs64BodySize) {
+            m_hasPlaceholder = m_sizeWidth == 4;
         } else if (chunk->id == "data") {
             m_frames = blockAlign > 0 ? chunk->size / blockAlign : 0;
+            m_dataSizeAt = chunk->bodyAt - 4;
+            m_dataSize = chunk->size;
             break;
         }
     }
@@ -98,33 +108,69 @@ WavAppender::Outcome WavAppender::append(const QByteArray &chunks)
         added.prepend('\0');
     }
     const quint64 newSize = quint64(originalSize + added.size());
-    if (m_sizeWidth == 4 && newSize - 8 > kLargestRiff) {
+    const QList<Region> writes = sizeWrites(newSize);
+    if (writes.isEmpty()) {
         m_error = QStringLiteral("the result is too large to hold them as well");
         return Outcome::LeftAsItWas;
     }
-    if (!m_file.seek(m_sizeAt)) {
-        m_error = m_file.errorString();
-        return Outcome::LeftAsItWas;
+    QList<Region> originals;
+    for (const Region &write : writes) {
+        const QByteArray before =
+            m_file.seek(write.at) ? m_file.read(write.bytes.size()) : QByteArray();
+        if (before.size() != write.bytes.size()) {
+            m_error = QStringLiteral("the result is cut short");
+            return Outcome::LeftAsItWas;
+        }
+        originals << Region{write.at, before};
     }
-    const QByteArray originalSizeField = m_file.read(m_sizeWidth);
-    if (originalSizeField.size() != m_sizeWidth) {
-        m_error = QStringLiteral("the result is cut short");
-        return Outcome::LeftAsItWas;
+    // The chunks first: until the sizes say so, they are not part of the file.
+    bool written = m_file.seek(originalSize) && writeWhole(m_file, added);
+    for (const Region &write : writes) {
+        written = written && m_file.seek(write.at) && writeWhole(m_file, write.bytes);
     }
-    if (m_file.seek(originalSize) && writeWhole(m_file, added) && m_file.seek(m_sizeAt) &&
-        writeWhole(m_file, littleEndian(newSize - 8, m_sizeWidth))) {
+    if (written) {
+        if (writes.size() > 1) {
+            m_sizeAt = kDs64SizeAt;
+            m_sizeWidth = 8;
+        }
         return Outcome::Added;
     }
     m_error = m_file.errorString();
-    return putBack(originalSize, originalSizeField) ? Outcome::LeftAsItWas : Outcome::Damaged;
+    return putBack(originalSize, originals) ? Outcome::LeftAsItWas : Outcome::Damaged;
 }
 
-// Back to exactly the bytes the converter wrote: its length and its size field.
-bool WavAppender::putBack(qint64 originalSize, const QByteArray &originalSizeField)
+QList<WavAppender::Region> WavAppender::sizeWrites(quint64 newSize) const
 {
-    if (!m_file.resize(originalSize) || !m_file.seek(m_sizeAt) ||
-        !writeWhole(m_file, originalSizeField) || !m_file.seek(m_sizeAt)) {
+    if (m_sizeWidth == 8 || newSize - 8 <= kLargestRiff) {
+        return {{m_sizeAt, littleEndian(newSize - 8, m_sizeWidth)}};
+    }
+    if (!m_hasPlaceholder || m_dataSizeAt == 0) {
+        return {};
+    }
+    // RF64 in place: the placeholder becomes "ds64" with the true sizes, and the 32-bit fields
+    // point to it.
+    QByteArray ds64 = "ds64" + littleEndian(kDs64BodySize, 4) + littleEndian(newSize - 8, 8) +
+                      littleEndian(m_dataSize, 8) + littleEndian(m_frames, 8) + littleEndian(0, 4);
+    return {{kPlaceholderAt, ds64},
+            {m_dataSizeAt, littleEndian(kSizeInDs64, 4)},
+            {0, "RF64" + littleEndian(kSizeInDs64, 4)}};
+}
+
+// Back to exactly the bytes the converter wrote: its length and every field changed.
+bool WavAppender::putBack(qint64 originalSize, const QList<Region> &originals)
+{
+    if (!m_file.resize(originalSize)) {
         return false;
     }
-    return m_file.size() == originalSize && m_file.read(m_sizeWidth) == originalSizeField;
+    for (const Region &original : originals) {
+        if (!m_file.seek(original.at) || !writeWhole(m_file, original.bytes)) {
+            return false;
+        }
+    }
+    for (const Region &original : originals) {
+        if (!m_file.seek(original.at) || m_file.read(original.bytes.size()) != original.bytes) {
+            return false;
+        }
+    }
+    return m_file.size() == originalSize;
 }
