@@ -9,7 +9,7 @@
 // everything it starts together, ending all of it together: when the converter ends, when it is
 // to be stopped (the keeper is sent SIGTERM), and when Corvane ends, even killed. So a converter
 // that is a script starting the real one in a session of its own (setsid) leaves nothing running
-// that goes on writing. See src/keeper/main.cpp.
+// that goes on writing. See common/keeper/main.cpp.
 class ProcessFamily final {
 public:
     // The keeper beside the program (a build tree, a portable copy), else where it is installed.
