@@ -9,8 +9,12 @@
 #include "testsettings.h"
 #include "wav.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
@@ -100,6 +104,8 @@ struct WavChunks {
     QList<quint32> loopStarts;
     QMap<quint32, quint32> cuePoints; // id to frame
     QMap<quint32, QByteArray> labels;
+    QMap<quint32, QByteArray> notes;
+    QByteArray id3;
     QByteArray data;
 };
 
@@ -129,6 +135,8 @@ WavChunks readChunks(const QString &path)
             found.ds64 = body;
         } else if (id == "inst") {
             found.instrument = body;
+        } else if (id == "id3 ") {
+            found.id3 = body;
         } else if (id == "data") {
             found.data = body;
         } else if (id == "smpl") {
@@ -143,9 +151,9 @@ WavChunks readChunks(const QString &path)
         } else if (id == "LIST" && body.startsWith("adtl")) {
             for (qsizetype in = 4; in + 12 <= body.size();) {
                 const quint32 labelSize = le32At(body, in + 4);
-                if (body.mid(in, 4) == "labl") {
-                    found.labels.insert(le32At(body, in + 8),
-                                        body.mid(in + 12, labelSize - 4).chopped(1));
+                if (body.mid(in, 4) == "labl" || body.mid(in, 4) == "note") {
+                    (body.mid(in, 4) == "labl" ? found.labels : found.notes)
+                        .insert(le32At(body, in + 8), body.mid(in + 12, labelSize - 4).chopped(1));
                 }
                 in += 8 + labelSize + (labelSize & 1);
             }
@@ -275,6 +283,9 @@ private slots:
     void appleLoopsKeepTheirTempo_data();
     void appleLoopsKeepTheirTempo();
     void compressedSourceKeepsItsMarkers();
+    void textAndPicturesReachTheWav();
+    void tagsForTheConverter_data();
+    void tagsForTheConverter();
 };
 
 void SamplerChunksTest::loopsAndMarkersKept()
@@ -827,6 +838,121 @@ void SamplerChunksTest::compressedSourceKeepsItsMarkers()
                                                            {3000, "Late"},
                                                            {100, "Sustain loop"},
                                                            {2000, "Release loop"}}));
+}
+
+namespace {
+
+QByteArray be32Bytes(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// An ID3v2.3 frame, and a tag of such frames.
+QByteArray id3Frame(const char *id, const QByteArray &body)
+{
+    return QByteArray(id) + be32Bytes(quint32(body.size())) + QByteArray(2, '\0') + body;
+}
+
+QByteArray id3Tag(const QByteArray &frames)
+{
+    const auto size = quint32(frames.size());
+    QByteArray synchsafe;
+    for (const int shift : {21, 14, 7, 0}) {
+        synchsafe.append(char((size >> shift) & 0x7f));
+    }
+    return QByteArray("ID3\x03\0\0", 6) + synchsafe + frames;
+}
+
+// A "COMT" chunk's comments: on a marker, or (0) on the whole file.
+QByteArray commentsChunk(const QList<QPair<qint16, QByteArray>> &comments)
+{
+    QByteArray body(2, '\0');
+    qToBigEndian(quint16(comments.size()), body.data());
+    for (const auto &[marker, text] : comments) {
+        QByteArray head(8, '\0');
+        qToBigEndian(quint16(marker), head.data() + 4);
+        qToBigEndian(quint16(text.size()), head.data() + 6);
+        body += head + text + (text.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    }
+    return Aiff::chunk("COMT", body);
+}
+
+} // namespace
+
+// The text a file carries, read back by ExifTool: the title, the author as the artist, the
+// annotation and the file's comment, the ID3 tag's own text and its picture; a comment on a
+// marker becomes that marker's note.
+void SamplerChunksTest::textAndPicturesReachTheWav()
+{
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'p');
+    const QByteArray tag = id3Tag(
+        id3Frame("TALB", QByteArray(1, '\0') + "Seaside") +
+        id3Frame("APIC", QByteArray(1, '\0') + QByteArray("image/png\0\x03\0", 12) + picture));
+    Aiff aiff = tone();
+    aiff.extraChunks = Aiff::chunk("NAME", "Morning Take") + Aiff::chunk("AUTH", "Ada Lovelace") +
+                       Aiff::chunk("ANNO", "Recorded at home") +
+                       commentsChunk({{0, "On the whole take"}, {1, "Hit here"}}) +
+                       Aiff::markerChunk({{1, 100, "Start"}}) + Aiff::chunk("ID3 ", tag);
+    Converted out;
+    convert(aiff, out);
+    QCOMPARE(out.message, QStringLiteral("Done."));
+    QCOMPARE(out.wav.samples, aiff.samples);
+
+    const WavChunks chunks = readChunks(out.wavPath);
+    QCOMPARE(chunks.id3, tag);
+    QCOMPARE(chunks.notes, (QMap<quint32, QByteArray>{{1, "Hit here"}}));
+    QCOMPARE(chunks.labels, (QMap<quint32, QByteArray>{{1, "Start"}}));
+
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), {"-j", "-G1", out.wavPath});
+    QVERIFY(exiftool.waitForFinished());
+    const QJsonObject read =
+        QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array().first().toObject();
+    QCOMPARE(read.value("RIFF:Title").toString(), QStringLiteral("Morning Take"));
+    QCOMPARE(read.value("RIFF:Artist").toString(), QStringLiteral("Ada Lovelace"));
+    QCOMPARE(read.value("RIFF:Comment").toString(),
+             QStringLiteral("Recorded at home\nOn the whole take"));
+    QCOMPARE(read.value("ID3v2_3:Album").toString(), QStringLiteral("Seaside"));
+    QCOMPARE(read.value("ID3v2_3:PictureMIMEType").toString(), QStringLiteral("image/png"));
+    QVERIFY2(read.value("ID3v2_3:Picture").toString().contains(QLatin1String("48 bytes")),
+             qPrintable(QJsonDocument(read).toJson()));
+}
+
+void SamplerChunksTest::tagsForTheConverter_data()
+{
+    QTest::addColumn<QByteArray>("chunks");
+    QTest::addColumn<QStringList>("tags");
+    const QByteArray author = Aiff::chunk("AUTH", "Ada");
+    QTest::newRow("the author, no ID3 tag") << author << QStringList{"artist=Ada"};
+    QTest::newRow("the ID3 tag names its artist")
+        << author + Aiff::chunk("ID3 ", id3Tag(id3Frame("TPE1", QByteArray(1, '\0') + "Bo")))
+        << QStringList();
+    QTest::newRow("an ID3 tag without an artist")
+        << author + Aiff::chunk("ID3 ", id3Tag(id3Frame("TALB", QByteArray(1, '\0') + "Sea")))
+        << QStringList{"artist=Ada"};
+    QTest::newRow("annotations alone are the converter's")
+        << Aiff::chunk("ANNO", "One") + Aiff::chunk("ANNO", "Two") << QStringList();
+    QTest::newRow("comments follow the annotations")
+        << Aiff::chunk("ANNO", "One") + Aiff::chunk("ANNO", "Two") +
+               commentsChunk({{0, "Three"}, {5, "On no marker that is there"}})
+        << QStringList{"comment=One\nTwo\nThree\nOn no marker that is there"};
+    QTest::newRow("a comment on a marker is its note")
+        << commentsChunk({{1, "Here"}}) + Aiff::markerChunk({{1, 10, "M"}}) << QStringList();
+}
+
+// What the converter is told to write into the result's own tags: nothing it writes itself.
+void SamplerChunksTest::tagsForTheConverter()
+{
+    QFETCH(QByteArray, chunks);
+    QFETCH(QStringList, tags);
+    Aiff aiff = tone();
+    aiff.extraChunks = chunks;
+    QByteArray bytes = aiff.bytes();
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QCOMPARE(SamplerChunks::read(buffer).metadataArguments(), tags);
 }
 
 QTEST_MAIN(SamplerChunksTest)

@@ -67,8 +67,8 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
                                                : SamplerChunks::unreadable(held.error());
     // The converter may write its temporary result and nothing else.
     const ConverterSandbox sandbox(partial->path());
-    std::optional<ProcessOutcome> ended =
-        run(converterArguments(source, codec, partial->path()), sandbox);
+    std::optional<ProcessOutcome> ended = run(
+        converterArguments(source, codec, partial->path(), chunks.metadataArguments()), sandbox);
     // Only a whole result takes the destination's name; an older result stays until then.
     if (!ended) {
         return Outcome::failed(QStringLiteral("the converter could not be run"));

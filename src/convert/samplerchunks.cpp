@@ -17,8 +17,9 @@ constexpr int kLargestDetune = 50;
 // Version, beats, root note, scale, meter numerator and denominator, loop or one-shot.
 constexpr qint64 kLoopInfoSize = 18;
 constexpr int kOneShot = 1;
-// A count, then every marker with the longest name: the most a marker chunk can hold.
-constexpr qint64 kLargestMarkerChunk = 2 + 65535 * (6 + 256);
+// Text chunks are short; an ID3 tag holds pictures, but not of this size.
+constexpr qint64 kLargestText = 65536;
+constexpr qint64 kLargestId3 = 16 * 1024 * 1024;
 
 quint16 be16(const char *p)
 {
@@ -29,6 +30,42 @@ quint32 be32(const char *p)
 {
     return qFromBigEndian<quint32>(p);
 }
+
+quint32 synchsafe(const char *p)
+{
+    return quint32(p[0] & 0x7f) << 21 | quint32(p[1] & 0x7f) << 14 | quint32(p[2] & 0x7f) << 7 |
+           quint32(p[3] & 0x7f);
+}
+
+// Whether an ID3v2 tag names an artist ("TPE1", in version 2.2 "TP1"), by its frames.
+bool id3NamesArtist(const QByteArray &tag)
+{
+    if (tag.size() < 10 || !tag.startsWith("ID3")) {
+        return false;
+    }
+    const int version = tag.at(3);
+    const qsizetype end = std::min<qsizetype>(tag.size(), 10 + synchsafe(tag.constData() + 6));
+    const qsizetype idSize = version == 2 ? 3 : 4;
+    const qsizetype headerSize = version == 2 ? 6 : 10;
+    qsizetype at = 10;
+    if ((tag.at(5) & 0x40) && version > 2 && at + 4 <= end) {
+        at += version == 4 ? synchsafe(tag.constData() + at) : be32(tag.constData() + at) + 4;
+    }
+    while (at + headerSize <= end && tag.at(at) != '\0') {
+        const QByteArray id = tag.mid(at, idSize);
+        if (id == "TPE1" || id == "TP1") {
+            return true;
+        }
+        const char *size = tag.constData() + at + idSize;
+        const quint32 frameSize = version == 2   ? be32(size - 1) & 0xFFFFFF
+                                  : version == 4 ? synchsafe(size)
+                                                 : be32(size);
+        at += headerSize + qsizetype(frameSize);
+    }
+    return false;
+}
+// A count, then every marker with the longest name: the most a marker chunk can hold.
+constexpr qint64 kLargestMarkerChunk = 2 + 65535 * (6 + 256);
 
 QString loopAtLeftOutMarker(const char *loop, bool atStart, const QByteArray &markerName)
 {
@@ -80,6 +117,19 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
         if (id == "MARK") {
             marks = file.peek(std::min({qint64(size), available, kLargestMarkerChunk}));
             marksSize = size;
+        } else if (id == "AUTH") {
+            found.m_author = file.peek(std::min({qint64(size), available, kLargestText}));
+        } else if (id == "ANNO") {
+            found.m_annotations << file.peek(std::min({qint64(size), available, kLargestText}));
+        } else if (id == "COMT") {
+            found.readComments(file.peek(std::min({qint64(size), available, kLargestText})));
+        } else if (id == "ID3 " || id == "id3 ") {
+            if (fits && size <= kLargestId3) {
+                found.m_id3 = file.peek(size);
+            } else {
+                found.m_notes << QStringLiteral("the ID3 tag is cut short or larger than 16 MB, "
+                                                "so it was left out");
+            }
         } else if (id == "basc") {
             loopInfo = fits ? file.peek(std::min(qint64(size), kLoopInfoSize)) : QByteArray();
         } else if (id == "INST") {
@@ -201,6 +251,62 @@ SamplerChunks SamplerChunks::fittedTo(quint64 frames) const
         fitted.m_instrument->loops = kept;
     }
     return fitted;
+}
+
+void SamplerChunks::readComments(const QByteArray &chunk)
+{
+    const int count = chunk.size() >= 2 ? be16(chunk.constData()) : 0;
+    qsizetype at = 2;
+    for (int i = 0; i < count && at + 8 <= chunk.size(); ++i) {
+        const qint16 marker = qint16(be16(chunk.constData() + at + 4));
+        const int length = be16(chunk.constData() + at + 6);
+        if (at + 8 + length > chunk.size()) {
+            break;
+        }
+        m_comments << Comment{marker, chunk.mid(at + 8, length)};
+        at += 8 + length + (length & 1);
+    }
+}
+
+bool SamplerChunks::isOnMarker(const Comment &comment) const
+{
+    return comment.marker != 0 &&
+           std::any_of(m_markers.begin(), m_markers.end(),
+                       [&](const Marker &marker) { return marker.id == comment.marker; });
+}
+
+QList<SamplerChunks::Comment> SamplerChunks::markerComments() const
+{
+    QList<Comment> onMarkers;
+    for (const Comment &comment : m_comments) {
+        if (isOnMarker(comment)) {
+            onMarkers << comment;
+        }
+    }
+    return onMarkers;
+}
+
+QStringList SamplerChunks::metadataArguments() const
+{
+    QStringList tags;
+    if (!m_author.isEmpty() && !id3NamesArtist(m_id3)) {
+        tags << QStringLiteral("artist=") + fromMacRoman(m_author);
+    }
+    QStringList onFile;
+    for (const Comment &comment : m_comments) {
+        if (!isOnMarker(comment)) {
+            onFile << fromMacRoman(comment.text);
+        }
+    }
+    // The converter keeps one annotation as the comment; the file's own comments follow them.
+    if (!onFile.isEmpty()) {
+        QStringList texts;
+        for (const QByteArray &annotation : m_annotations) {
+            texts << fromMacRoman(annotation);
+        }
+        tags << QStringLiteral("comment=") + (texts + onFile).join(QLatin1Char('\n'));
+    }
+    return tags;
 }
 
 void SamplerChunks::readLoopInfo(const QByteArray &chunk)

@@ -10,9 +10,11 @@
 
 class QIODevice;
 
-// The sampler information of an AIFF file, as read from it: its named markers, the instrument
-// chunk with the base note, its tuning, gain, key and velocity ranges, and the sustain and
-// release loops, and an Apple Loop's beats, meter and root note. FFmpeg keeps none of them;
+// What an AIFF file carries that the converter drops, as read from it: its named markers, the
+// instrument chunk with the base note, its tuning, gain, key and velocity ranges, and the
+// sustain and release loops, an Apple Loop's beats, meter and root note, and the text the
+// converter does not carry: the author, the comments (on the file or on a marker), and the ID3
+// tag whole, with its pictures. FFmpeg keeps none of them;
 // SamplerChunksWriter carries them over. What cannot be read exactly is left out and noted, and
 // never stops the conversion.
 class SamplerChunks final {
@@ -42,6 +44,11 @@ public:
     };
     // An Apple Loop's musical description ("basc"): how many beats the sound holds, in which
     // meter, its root note, and whether it repeats or is played once.
+    // A comment of a "COMT" chunk, on a marker or (0) on the whole file.
+    struct Comment {
+        qint16 marker = 0;
+        QByteArray text; // Mac OS Roman
+    };
     struct LoopInfo {
         quint32 beats = 0;
         quint16 rootNote = 60;
@@ -60,10 +67,21 @@ public:
     // with the loops at them.
     SamplerChunks fittedTo(quint64 frames) const;
 
-    bool isEmpty() const { return m_markers.isEmpty() && !m_instrument && !m_loopInfo; }
+    bool isEmpty() const
+    {
+        return m_markers.isEmpty() && !m_instrument && !m_loopInfo && m_id3.isEmpty();
+    }
     const QList<Marker> &markers() const { return m_markers; }
     const std::optional<Instrument> &instrument() const { return m_instrument; }
     const std::optional<LoopInfo> &loopInfo() const { return m_loopInfo; }
+    // The comments on markers that are there, each to be that marker's note.
+    QList<Comment> markerComments() const;
+    // The source's ID3 tag, whole, as its "ID3 " chunk holds it.
+    const QByteArray &id3() const { return m_id3; }
+    // What the converter is to write into the result's own tags ("key=value"), beyond what it
+    // carries itself: the author as the artist where the ID3 tag names none, and the file's
+    // comments after its annotations.
+    QStringList metadataArguments() const;
     // What was left out, in words for the user.
     const QStringList &notes() const { return m_notes; }
 
@@ -71,11 +89,17 @@ private:
     void readMarkers(const QByteArray &chunk, quint32 declaredSize);
     void readInstrument(const QByteArray &chunk);
     void readLoopInfo(const QByteArray &chunk);
+    void readComments(const QByteArray &chunk);
+    bool isOnMarker(const Comment &comment) const;
 
     QList<Marker> m_markers;
     // The markers left out, by number: a loop that names one is said to go with it.
     QHash<qint16, QByteArray> m_leftOutMarkers;
     std::optional<Instrument> m_instrument;
     std::optional<LoopInfo> m_loopInfo;
+    QByteArray m_author;
+    QList<QByteArray> m_annotations;
+    QList<Comment> m_comments;
+    QByteArray m_id3;
     QStringList m_notes;
 };

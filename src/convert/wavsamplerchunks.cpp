@@ -103,12 +103,13 @@ QByteArray instrumentChunk(const SamplerChunks::Instrument &instrument)
     return riffChunk("inst", body);
 }
 
-QByteArray label(quint32 id, const QByteArray &text)
+// A "labl" (the point's name) or "note" (a comment on it) of a cue point.
+QByteArray label(quint32 id, const QByteArray &text, const char *kind = "labl")
 {
     QByteArray body;
     le32(body, id);
     body.append(text).append('\0');
-    return riffChunk("labl", body);
+    return riffChunk(kind, body);
 }
 
 void appendCuePoint(QByteArray &cues, quint32 id, quint32 frame)
@@ -124,7 +125,8 @@ void appendCuePoint(QByteArray &cues, quint32 id, quint32 frame)
 // Every label names a cue point, as readers require of "labl": each marker is one, and each loop
 // has one of its own at its start, under the id that "smpl" gives it.
 QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers,
-                     const QList<SamplerChunks::Loop> &loops)
+                     const QList<SamplerChunks::Loop> &loops,
+                     const QList<SamplerChunks::Comment> &comments)
 {
     QByteArray cues;
     le32(cues, quint32(markers.size() + loops.size()));
@@ -132,6 +134,11 @@ QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers,
     for (const SamplerChunks::Marker &marker : markers) {
         appendCuePoint(cues, quint32(marker.id), marker.frame);
         labels.append(label(quint32(marker.id), wavLabelText(marker.name)));
+        for (const SamplerChunks::Comment &comment : comments) {
+            if (comment.marker == marker.id) {
+                labels.append(label(quint32(marker.id), wavLabelText(comment.text), "note"));
+            }
+        }
     }
     for (const SamplerChunks::Loop &loop : loops) {
         const quint32 id = loopId(markers, loop.release);
@@ -202,10 +209,14 @@ WavSamplerChunks wavSamplerChunks(const SamplerChunks &source, quint32 sampleRat
             sampleChunk(*instrument, unity, markers, sampleRate) + instrumentChunk(*instrument);
     }
     if (!markers.isEmpty() || !loops.isEmpty()) {
-        chunks.bytes += cueChunks(markers, loops);
+        chunks.bytes += cueChunks(markers, loops, source.markerComments());
     }
     if (source.loopInfo()) {
         chunks.bytes += acidChunk(*source.loopInfo(), sampleRate, frames);
+    }
+    // Whole, so that taggers and players find its text and pictures.
+    if (!source.id3().isEmpty()) {
+        chunks.bytes += riffChunk("id3 ", source.id3());
     }
     return chunks;
 }
