@@ -106,6 +106,7 @@ struct WavChunks {
     QMap<quint32, QByteArray> labels;
     QMap<quint32, QByteArray> notes;
     QByteArray id3;
+    QByteArray acid;
     QByteArray data;
 };
 
@@ -137,6 +138,8 @@ WavChunks readChunks(const QString &path)
             found.instrument = body;
         } else if (id == "id3 ") {
             found.id3 = body;
+        } else if (id == "acid") {
+            found.acid = body;
         } else if (id == "data") {
             found.data = body;
         } else if (id == "smpl") {
@@ -602,7 +605,8 @@ void SamplerChunksTest::oddSizedResultKeepsItsPadByte()
 void SamplerChunksTest::largeResultsKeepTheirChunks()
 {
     Aiff aiff = tone();
-    aiff.extraChunks = Aiff::markerChunk(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
+    aiff.extraChunks =
+        Aiff::markerChunk(kMarkers) + instrument({1, 1, 2}, {2, 2, 3}) + bascChunk(8, 60, 4, 4, 0);
     const FfmpegResult files(aiff, "pcm_s16le", {"-rf64", "always"});
     QVERIFY(files.converted);
     const QString &source = files.source;
@@ -622,6 +626,9 @@ void SamplerChunksTest::largeResultsKeepTheirChunks()
     QCOMPARE(after.data, before.data);
     QCOMPARE(after.loopIds.size(), 2);
     QCOMPARE(after.labels.value(2), QByteArray("Loop End"));
+    // The Apple Loop's tempo: 8 beats in 1000 frames at 44.1 kHz.
+    QCOMPARE(after.acid.size(), 24);
+    QCOMPARE(qFromLittleEndian<float>(after.acid.constData() + 20), 8 * 60 * 44100 / 1000.0f);
     QCOMPARE(checkWholeResult(result).reason(), QString());
     // libsndfile reads the sound of an RF64 file but not its sampler chunks; ExifTool reads
     // both.
