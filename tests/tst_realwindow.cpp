@@ -1,6 +1,7 @@
 // Starts the real program on the X server of the test run and talks to its window the way a
 // window manager would.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -123,6 +124,25 @@ int distinctColours(const QImage &image)
 
 } // namespace
 
+namespace {
+
+// The class half of a window's WM_CLASS (instance, then class, each ended by a NUL).
+QByteArray windowClass(xcb_connection_t *connection, xcb_window_t window)
+{
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+        nullptr));
+    if (!reply) {
+        return {};
+    }
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    return value.split('\0').value(1);
+}
+
+} // namespace
+
 class RealWindowTest : public QObject {
     Q_OBJECT
 
@@ -153,6 +173,15 @@ void RealWindowTest::windowOpensAndClosingEndsTheProgram()
     QTRY_VERIFY_WITH_TIMEOUT((window = findMappedWindow(connection.get(), root, program.processId(),
                                                         "Corvane")) != XCB_WINDOW_NONE,
                              20000);
+
+    // The window belongs to its launcher: its class is the one the desktop entry names.
+    QFile entry(QStringLiteral(CORVANE_DESKTOP_ENTRY));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray entryText = entry.readAll();
+    const qsizetype at = entryText.indexOf("\nStartupWMClass=");
+    QVERIFY(at >= 0);
+    const QByteArray startupClass = entryText.mid(at + 16).split('\n').first();
+    QCOMPARE(windowClass(connection.get(), window), startupClass);
 
     // A painted window, not a blank one; kept as the README's picture when asked for.
     QImage shot;
