@@ -20,16 +20,18 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# Only a sudo that needs no password is used: for a user who may not use sudo, a password prompt
+# cannot help, and the administrator's command says what to do instead.
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
+    if ! command -v sudo >/dev/null || ! sudo -n true 2>/dev/null; then
         echo "Corvane needs these Debian packages, which are not installed:" >&2
         echo "  ${missing[*]}" >&2
-        echo "Installing them needs an administrator, who can run (as root):" >&2
+        echo "Installing them needs an administrator, who can run (as root, or with sudo):" >&2
         echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
-    sudo=(sudo)
+    sudo=(sudo -n)
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive

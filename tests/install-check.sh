@@ -24,6 +24,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 test -s "$prefix/share/icons/hicolor/scalable/apps/app.corvane.Corvane.svg"
 test -s "$prefix/share/corvane/Samples/Arpeggio in C.aif"
+test -s "$prefix/share/doc/corvane/LICENSE"
 
 # The converters' keeper, where the program looks for it, runs a converter and ends as it ended.
 status=0
