@@ -59,6 +59,7 @@ private slots:
     void returnPressesTheFocusedButton_data();
     void returnPressesTheFocusedButton();
     void progressBarTellsItsTextAndValue();
+    void windowAndListAsAssistiveTechnologySeesThem();
 };
 
 void DesktopTest::textsReadableInEveryScheme_data()
@@ -178,6 +179,21 @@ void DesktopTest::progressBarTellsItsTextAndValue()
     bar->setValue(40);
     QCOMPARE(seen->text(QAccessible::Name), QStringLiteral("Processing: take.aif"));
     QCOMPARE(seen->valueInterface()->currentValue().toInt(), 40);
+}
+
+// The window is a frame with the program's title; the list tells how to use it, as its tip does.
+void DesktopTest::windowAndListAsAssistiveTechnologySeesThem()
+{
+    StartedForm started;
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(started.form.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    auto *list = started.find<FileListView>("ListView1");
+    QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(seen);
+    QCOMPARE(seen->text(QAccessible::Name), QStringLiteral("AIF File(s)"));
+    QCOMPARE(seen->text(QAccessible::Description), list->toolTip());
+    QVERIFY(list->toolTip().contains(QLatin1String("Double-click item to remove it")));
 }
 
 QTEST_MAIN(DesktopTest)

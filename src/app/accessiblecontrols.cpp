@@ -5,6 +5,7 @@
 #include "unseenbuttonaccessible.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QWidget>
 
 namespace {
@@ -20,6 +21,10 @@ QAccessibleInterface *accessibleControl(const QString &className, QObject *objec
     }
     if (widget->objectName() == QLatin1String("Command1")) {
         return new UnseenButtonAccessible(widget);
+    }
+    // The main window is a window to assistive technology (a frame), not a filler in one.
+    if (widget->objectName() == QLatin1String("Form1") && widget->isWindow()) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
     }
     return nullptr;
 }

@@ -235,6 +235,8 @@ void Form1::createControls()
     m_listView1 = new FileListView(m_programFolder, this);
     m_listView1->setObjectName(QStringLiteral("ListView1"));
     m_listView1->setAccessibleName(QStringLiteral("AIF File(s)"));
+    // A screen-reader user learns from it how to remove and reorder rows, as others from the tip.
+    m_listView1->setAccessibleDescription(m_listView1->toolTip());
     m_listView1->setGeometry(at(120, 120, 7800, 2535));
 
     // Lies outside the client area: it takes the first focus so that no visible control does.
