@@ -14,11 +14,17 @@ constexpr int kHighestNote = 127;
 constexpr int kForward = 0;
 constexpr int kAlternating = 1;
 
+// Appends an unsigned value of its own width, little-endian.
+template <typename Value> void appendLittleEndian(QByteArray &out, Value value)
+{
+    char bytes[sizeof(Value)];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, sizeof(Value));
+}
+
 void le32(QByteArray &out, quint32 value)
 {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
+    appendLittleEndian(out, value);
 }
 
 QByteArray riffChunk(const char *id, const QByteArray &body)
@@ -153,9 +159,7 @@ constexpr quint32 kAcidRootNoteSet = 0x02;
 
 void le16(QByteArray &out, quint16 value)
 {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
+    appendLittleEndian(out, value);
 }
 
 void leFloat(QByteArray &out, float value)
