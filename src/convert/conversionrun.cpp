@@ -120,7 +120,10 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
 
     trap.step(154, [&] { m_controls.pointer.showDefault(); });
     trap.step(156, [&] { m_controls.bar.setValue(0); });
-    trap.step(158, [&] { m_controls.bar.setText(QStringLiteral("Progress Bar")); });
+    trap.step(158, [&] {
+        m_controls.bar.setText(QStringLiteral("Progress Bar"));
+        m_controls.bar.setDescription(QString());
+    });
     m_saver.waitForAll();
     takeSavedResults();
     trap.step(160, [&] { showDone(applicationTitle); });
@@ -147,6 +150,7 @@ void ConversionRun::convertRow(int index, const QString &converter)
     });
     trap.step(130, [&] {
         m_controls.bar.setText(QStringLiteral("Processing: ") + fileNamePart(source));
+        m_controls.bar.setDescription(m_controls.bar.text());
     });
     trap.step(134, [&] {
         // The options are read afresh for every row: a change during the run applies from here.

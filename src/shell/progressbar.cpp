@@ -33,6 +33,15 @@ void ProgressBar::setText(const QString &text)
     }
 }
 
+void ProgressBar::setDescription(const QString &description)
+{
+    if (description != m_description) {
+        m_description = description;
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 QColor ProgressBar::filledTextColour() const
 {
     // Schemes do not all pair their highlight with a text colour that reads on it.

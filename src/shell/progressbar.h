@@ -15,6 +15,11 @@ public:
     void setValue(int value);
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // What the bar is working on, told to a screen reader with the value. The text changes
+    // with every wait message and a screen reader does not voice the name of a control without
+    // the focus, so the file being converted is said here, once for each file.
+    QString description() const { return m_description; }
+    void setDescription(const QString &description);
 
     // The colour of the text where it crosses the filled part of the bar.
     QColor filledTextColour() const;
@@ -27,4 +32,5 @@ protected:
 private:
     int m_value = 0;
     QString m_text;
+    QString m_description;
 };

@@ -17,10 +17,16 @@ void *ProgressBarAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QString ProgressBarAccessible::text(QAccessible::Text t) const
 {
-    if (t == QAccessible::Name || t == QAccessible::Value) {
-        return t == QAccessible::Name ? bar()->text() : QString::number(bar()->value());
+    switch (t) {
+    case QAccessible::Name:
+        return bar()->text();
+    case QAccessible::Value:
+        return QString::number(bar()->value());
+    case QAccessible::Description:
+        return bar()->description();
+    default:
+        return QAccessibleWidget::text(t);
     }
-    return QAccessibleWidget::text(t);
 }
 
 QVariant ProgressBarAccessible::currentValue() const

@@ -5,7 +5,8 @@
 class ProgressBar;
 
 // What a screen reader learns of the progress bar: a progress bar whose name is its text
-// ("Processing: song.aif") and whose value runs from 0 to 100.
+// ("Processing: song.aif", or a wait message), whose description is the file being converted
+// and whose value runs from 0 to 100.
 class ProgressBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ProgressBarAccessible(ProgressBar *bar);

@@ -76,9 +76,10 @@ def seen(node):
 
 
 def focus_reaches(name, seconds=5):
-    """Whether the named control has the focus, or gets it within a few seconds."""
-    return wait_for(lambda: (lambda now: now is not None and now.name == name)(focused(app)),
-                    seconds)
+    """The named control once it has the focus, if it gets it within the seconds given. The
+    combo box is named "combo box" here."""
+    return wait_for(lambda: (lambda now: now if now is not None and seen(now) == name else None)(
+        focused(app)), seconds)
 
 
 def press(key):
@@ -86,12 +87,12 @@ def press(key):
     time.sleep(0.3)
 
 
-def tab():
-    """Presses Tab and gives the focus time to move on a busy machine; the control it is on."""
-    before = focused(app)
+def tab_to(name):
+    """Presses Tab and waits for the focus to reach the control expected there; the control it
+    is on then. A busy machine moves the focus late, so only the expected control ends the wait:
+    what the focus passes on its way is never taken for where it stopped."""
     press("Tab")
-    return wait_for(lambda: (lambda now: now if now != before else None)(focused(app)),
-                    seconds=5) or focused(app)
+    return focus_reaches(name, seconds=10) or focused(app)
 
 
 program = sys.argv[1]
@@ -119,23 +120,37 @@ try:
 
     # Tab visits the visible controls in the window's order. The focus reaches the first of them
     # a moment after the window is focused, later on a busy machine.
-    visited = [seen(wait_for(lambda: focused(app), seconds=5))]
-    for _ in range(len(TAB_ORDER) - 1):
-        visited.append(seen(tab()))
+    visited = [seen(focus_reaches(TAB_ORDER[0], seconds=20) or focused(app))]
+    for name in TAB_ORDER[1:]:
+        visited.append(seen(tab_to(name)))
     check(visited == TAB_ORDER, "Tab visits %s" % visited)
 
+    table = next(node for node in descendants(app) if node.name == "AIF File(s)")
+    check(table.description.startswith("Drag and drop files here. Double-click item to remove it."),
+          "the list tells how to use it: %r" % table.description)
+
     # The progress bar during a run: its text and value change, and a screen reader hears it.
+    # The file being converted is its description, which a screen reader says with the value:
+    # once for each file, not with every wait message.
     bar = next(node for node in descendants(app) if node.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+    files = sorted(name for name in os.listdir(sys.argv[2]) if name.lower().endswith((".aif", ".aiff", ".aifc")))
     heard = []
+    described = []
 
     def listen(event):
-        if event.source == bar:
+        if event.source != bar:
+            return
+        # The event names the bar; what it says is read from the bar, as a screen reader does.
+        if event.type == "object:property-change:accessible-description":
+            described.append(bar.description)
+        else:
             heard.append((event.type, bar.name, bar.queryValue().currentValue))
 
     pyatspi.Registry.registerEventListener(
-        listen, "object:property-change:accessible-name", "object:value-changed")
-    for _ in range(3):
-        tab()
+        listen, "object:property-change:accessible-name",
+        "object:property-change:accessible-description", "object:value-changed")
+    for name in ["Add AIF File(s)", "Add All AIF File(s) In Folder", "Start Converting"]:
+        tab_to(name)
     check(focus_reaches("Start Converting"), "Start Converting has the focus")
     press("Return")
     deadline = time.time() + 20
@@ -150,16 +165,20 @@ try:
           "the bar's text was heard: %s" % sorted(set(names)))
     check(any(0 < value <= 100 for value in values),
           "the bar's value was heard: %s" % sorted(set(values)))
+    # A description is read when its event is handled, by then perhaps the next file's or the
+    # cleared one at the end: each event must show a file of the run, and there is one for each
+    # file and one for the end.
+    check(len(described) == len(files) + 1 and any(described) and
+          set(described) <= {""} | {"Processing: " + name for name in files},
+          "each file was described once (%d files): %s" % (len(files), described))
     press("Return")
     # Without a window manager nothing gives the window its focus back after the box.
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 
     # Enter presses the focused button: Clear List empties the list.
-    table = next(node for node in descendants(app) if node.name == "AIF File(s)")
     rows_before = table.childCount
     focus_reaches("Start Converting")
-    press("Tab")
-    check(focus_reaches("Clear List"), "Clear List has the focus")
+    check(tab_to("Clear List"), "Clear List has the focus")
     press("KP_Enter")
     check(rows_before > 1 and table.childCount < rows_before,
           "Enter pressed Clear List (%d children, then %d)" % (rows_before, table.childCount))
