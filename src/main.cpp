@@ -1,3 +1,4 @@
+#include "app/applicationservice.h"
 #include "app/commandline.h"
 #include "app/form1.h"
 #include "app/programfolder.h"
@@ -41,6 +42,12 @@ int main(int argc, char *argv[])
     // Docks and task bars match the window to its launcher by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.Corvane"));
 
+    ApplicationService service;
+    if (service.claim() == ApplicationService::Claim::HeldByAnother &&
+        ApplicationService::handOver(commandLine.paths())) {
+        return 0;
+    }
+
     QtDialogs dialogs;
     Form1 form(dialogs, programFolder(QApplication::applicationDirPath()));
     dialogs.setOwner(&form);
@@ -51,6 +58,7 @@ int main(int argc, char *argv[])
         form.close();
         QCoreApplication::exit(0);
     });
+    service.deliverTo(form);
     form.Form_Load();
     form.show();
     // Files and folders handed over by the desktop.

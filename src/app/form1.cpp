@@ -3,7 +3,9 @@
 #include "accessiblecontrols.h"
 #include "applicationtitle.h"
 #include "defaultoutputfolder.h"
+#include "launcherprogress.h"
 #include "returnpressesbutton.h"
+#include "runnotice.h"
 #include "shell/buildsettings.h"
 #include "shell/cursorfile.h"
 #include "shell/dialogs.h"
@@ -119,6 +121,10 @@ Form1::Form1(Dialogs &dialogs, QString programFolder, MakerSite makerSite, UrlOp
                           converterTick, this);
     connect(m_pushButton2, &QPushButton::clicked, this,
             [this] { m_conversionRun->PushButton2_Click(m_applicationTitle); });
+    connect(m_conversionRun, &ConversionRun::runEnded, new RunNotice(*this, this),
+            &RunNotice::runEnded);
+    connect(m_progressBar1, &ProgressBar::valueChanged, new LauncherProgress(this),
+            &LauncherProgress::show);
     connect(m_pushButton7, &QPushButton::clicked, m_outputOptions,
             &OutputOptions::PushButton7_Click);
     centreOnScreen();

@@ -126,6 +126,8 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     });
     m_saver.waitForAll();
     takeSavedResults();
+    // Before the end message, which takes the window's focus while it is shown.
+    emit runEnded(rows - int(m_failures.size()), int(m_failures.size()));
     trap.step(160, [&] { showDone(applicationTitle); });
     finish();
 }

@@ -39,6 +39,10 @@ public:
     // The window is closing: the running converter is stopped and its unfinished output removed.
     void stop();
 
+signals:
+    // A run went through every row; failed counts the rows named in its end message.
+    void runEnded(int converted, int failed);
+
 private:
     void convertRow(int index, const QString &converter);
     bool leftAlone(const QString &source);

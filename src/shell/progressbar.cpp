@@ -20,6 +20,7 @@ void ProgressBar::setValue(int value)
         // A run can be followed without sight.
         QAccessibleValueChangeEvent event(this, qBound(0, value, 100));
         QAccessible::updateAccessibility(&event);
+        emit valueChanged(value);
     }
 }
 

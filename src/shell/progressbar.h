@@ -26,6 +26,9 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    void valueChanged(int value);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
