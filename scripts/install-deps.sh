@@ -7,7 +7,7 @@ packages=(
     g++ make cmake pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     ffmpeg libseccomp-dev libsndfile1-dev libimage-exiftool-perl
-    desktop-file-utils appstream binutils
+    desktop-file-utils libglib2.0-bin appstream binutils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
     fonts-liberation
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built program into a fresh prefix and checks it as a desktop and a software
 # centre would: a valid desktop entry that names the program by its full path, clean AppStream
-# data, the icons, and no search path into the build tree.
+# data, the icons, the program offered for AIFF files, and no search path into the build tree.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -13,6 +13,15 @@ desktop-file-validate "$desktop"
 # An uninstall goes by the manifest: every installed file must be in it.
 grep -qxF "$desktop" "$build/install_manifest.txt" || { echo "the desktop entry is not in the manifest"; exit 1; }
 grep -qxF "Exec=\"$prefix/bin/corvane\" %F" "$desktop" || { echo "Exec is not the full path"; exit 1; }
+
+# A file manager built on GIO offers the program for AIFF files, by the MIME cache that the
+# install brought up to date. Only the prefix is asked, not the user's own choices.
+for type in audio/x-aiff audio/x-aifc; do
+    offered=$(XDG_DATA_DIRS="$prefix/share" XDG_DATA_HOME="$prefix/no-data-home" \
+        XDG_CONFIG_HOME="$prefix/no-config-home" gio mime "$type")
+    grep -qxP '\tapp\.corvane\.Corvane\.desktop' <<<"$offered" ||
+        { echo "GIO does not offer Corvane for $type: $offered"; exit 1; }
+done
 
 # The one pedantic remark allowed: the reverse-DNS id keeps the capital of the program's name.
 report=$(appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/app.corvane.Corvane.metainfo.xml")
