@@ -18,14 +18,24 @@
 
 namespace {
 
+struct RoleColour {
+    QPalette::ColorRole role;
+    const char *colour;
+};
+
+QPalette paletteOf(std::initializer_list<RoleColour> colours)
+{
+    QPalette palette;
+    for (const auto &entry : colours) {
+        palette.setColor(entry.role, QColor(QString::fromLatin1(entry.colour)));
+    }
+    return palette;
+}
+
 // A dark scheme as qt6ct's "darker" sets it.
 QPalette darkPalette()
 {
-    QPalette palette;
-    const struct {
-        QPalette::ColorRole role;
-        const char *colour;
-    } colours[] = {
+    return paletteOf({
         {QPalette::WindowText, "#ffffff"},    {QPalette::Button, "#424245"},
         {QPalette::Light, "#979797"},         {QPalette::Midlight, "#5e5c5b"},
         {QPalette::Dark, "#302f2e"},          {QPalette::Mid, "#4a4947"},
@@ -36,11 +46,71 @@ QPalette darkPalette()
         {QPalette::Link, "#0986d3"},          {QPalette::LinkVisited, "#a70b06"},
         {QPalette::AlternateBase, "#5c5b5a"}, {QPalette::ToolTipBase, "#ffffff"},
         {QPalette::ToolTipText, "#3f3f36"},   {QPalette::PlaceholderText, "#ffffff"},
-    };
-    for (const auto &entry : colours) {
-        palette.setColor(entry.role, QColor(QString::fromLatin1(entry.colour)));
+    });
+}
+
+// Breeze Dark as KDE's kdeglobals sets it: light text on a light blue selection.
+QPalette breezeDarkPalette()
+{
+    return paletteOf({
+        {QPalette::WindowText, "#fcfcfc"},
+        {QPalette::Window, "#2a2e32"},
+        {QPalette::Base, "#1b1e20"},
+        {QPalette::AlternateBase, "#232629"},
+        {QPalette::Text, "#fcfcfc"},
+        {QPalette::Button, "#31363b"},
+        {QPalette::ButtonText, "#fcfcfc"},
+        {QPalette::Highlight, "#3daee9"},
+        {QPalette::HighlightedText, "#fcfcfc"},
+        {QPalette::Light, "#40464c"},
+        {QPalette::Midlight, "#363b40"},
+        {QPalette::Mid, "#24282b"},
+        {QPalette::Dark, "#1a1d20"},
+        {QPalette::Shadow, "#0f1113"},
+    });
+}
+
+// Adwaita dark as GTK draws it.
+QPalette adwaitaDarkPalette()
+{
+    return paletteOf({
+        {QPalette::WindowText, "#eeeeec"},
+        {QPalette::Window, "#353535"},
+        {QPalette::Base, "#2d2d2d"},
+        {QPalette::Text, "#eeeeec"},
+        {QPalette::Button, "#3a3a3a"},
+        {QPalette::ButtonText, "#eeeeec"},
+        {QPalette::Highlight, "#15539e"},
+        {QPalette::HighlightedText, "#ffffff"},
+        {QPalette::Light, "#4a4a4a"},
+        {QPalette::Midlight, "#404040"},
+        {QPalette::Mid, "#2a2a2a"},
+        {QPalette::Dark, "#202020"},
+        {QPalette::Shadow, "#101010"},
+    });
+}
+
+void addSchemeRows()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << QApplication::style()->standardPalette();
+    QTest::newRow("qt6ct dark") << darkPalette();
+    QTest::newRow("Breeze Dark") << breezeDarkPalette();
+    QTest::newRow("Adwaita dark") << adwaitaDarkPalette();
+}
+
+// The strongest contrast of a text against its ground in each column range of two pictures of
+// one widget, with the text and without: what the text's colour reads at there.
+double textContrast(const QImage &withText, const QImage &without, int fromX, int toX)
+{
+    double strongest = 1;
+    for (int y = 0; y < withText.height(); ++y) {
+        for (int x = fromX; x < toX; ++x) {
+            strongest = std::max(
+                strongest, contrastRatio(withText.pixelColor(x, y), without.pixelColor(x, y)));
+        }
     }
-    return palette;
+    return strongest;
 }
 
 } // namespace
@@ -54,6 +124,10 @@ private slots:
 
     void textsReadableInEveryScheme_data();
     void textsReadableInEveryScheme();
+    void progressTextReadsOnWhatIsPainted_data();
+    void progressTextReadsOnWhatIsPainted();
+    void focusStandsOut_data();
+    void focusStandsOut();
     void unseenButtonNeitherReachedNorAnnounced();
     void tabVisitsTheControlsInOrder();
     void returnPressesTheFocusedButton_data();
@@ -64,9 +138,7 @@ private slots:
 
 void DesktopTest::textsReadableInEveryScheme_data()
 {
-    QTest::addColumn<QPalette>("palette");
-    QTest::newRow("light") << QApplication::style()->standardPalette();
-    QTest::newRow("dark") << darkPalette();
+    addSchemeRows();
 }
 
 // Every text of the window against the ground it is drawn on, as the window's own palettes
@@ -104,11 +176,91 @@ void DesktopTest::textsReadableInEveryScheme()
     check(started.find<QLineEdit>("Text1"), QPalette::Text, QPalette::Base);
     check(started.find<QComboBox>("Combo1"), QPalette::Text, QPalette::Base);
     check(started.find<QComboBox>("Combo1"), QPalette::ButtonText, QPalette::Button);
-    // The bar's text crosses its filled and its empty part.
-    check(started.find<ProgressBar>("ProgressBar1"), QPalette::Text, QPalette::Window);
+}
+
+void DesktopTest::progressTextReadsOnWhatIsPainted_data()
+{
+    addSchemeRows();
+}
+
+// The bar's text crosses its filled and its empty part: measured on the drawn pixels, since the
+// style paints the fill in a colour of its own making.
+void DesktopTest::progressTextReadsOnWhatIsPainted()
+{
+    QFETCH(QPalette, palette);
+    QApplication::setPalette(palette);
+    StartedForm started(QStringLiteral(CORVANE_DATA_FOLDER));
     auto *bar = started.find<ProgressBar>("ProgressBar1");
-    QVERIFY(contrastRatio(bar->filledTextColour(), bar->palette().color(QPalette::Highlight)) >=
-            4.5);
+    started.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(started.form.get()));
+    bar->setValue(50);
+    bar->setText(QString());
+    const QImage without = bar->grab().toImage();
+    bar->setText(QStringLiteral("Processing: WWWWWWWWWWWWWWWWWWWWWWWW.aif"));
+    const QImage withText = bar->grab().toImage();
+    QCOMPARE(withText.size(), without.size());
+
+    const int middle = withText.width() / 2;
+    const double onFill = textContrast(withText, without, 0, middle - 2);
+    const double onGroove = textContrast(withText, without, middle + 2, withText.width());
+    QVERIFY2(onFill >= 4.5, qPrintable(QStringLiteral("%1 to 1 on the fill").arg(onFill)));
+    QVERIFY2(onGroove >= 4.5, qPrintable(QStringLiteral("%1 to 1 on the groove").arg(onGroove)));
+}
+
+void DesktopTest::focusStandsOut_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<QString>("control");
+    const struct {
+        const char *name;
+        QPalette palette;
+    } schemes[] = {{"light", QApplication::style()->standardPalette()},
+                   {"Breeze Dark", breezeDarkPalette()}};
+    for (const auto &scheme : schemes) {
+        for (const char *control : {"PushButton1", "PushButton7", "ListView1", "Text1", "Combo1"}) {
+            QTest::addRow("%s %s", scheme.name, control)
+                << scheme.palette << QString::fromLatin1(control);
+        }
+    }
+}
+
+// A keyboard user sees where the focus is: the focused control differs from its unfocused look
+// by at least 3 to 1 over a band at least as long as its outline, as the focus guidance asks.
+void DesktopTest::focusStandsOut()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(QString, control);
+    QApplication::setPalette(palette);
+    StartedForm started(QStringLiteral(CORVANE_DATA_FOLDER));
+    started.form->show();
+    QApplication::setActiveWindow(started.form.get());
+    QVERIFY(QTest::qWaitForWindowActive(started.form.get()));
+    auto *widget = started.form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    auto *elsewhere = started.find<QPushButton>(
+        control == QLatin1String("PushButton5") ? "PushButton4" : "PushButton5");
+    elsewhere->setFocus();
+    QTRY_VERIFY(!widget->hasFocus());
+    const QImage unfocused = widget->grab().toImage();
+    widget->setFocus();
+    QTRY_VERIFY(widget->hasFocus());
+    const QImage focused = widget->grab().toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (contrastRatio(focused.pixelColor(x, y), unfocused.pixelColor(x, y)) >= 3) {
+                ++changed;
+            }
+        }
+    }
+    // Rounded corners leave a few pixels of the outline out.
+    const int outline = 2 * (focused.width() + focused.height()) - 4;
+    QVERIFY2(changed >= outline * 9 / 10,
+             qPrintable(QStringLiteral("%1 pixels changed by 3 to 1, the outline has %2")
+                            .arg(changed)
+                            .arg(outline)));
 }
 
 void DesktopTest::unseenButtonNeitherReachedNorAnnounced()

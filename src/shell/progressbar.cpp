@@ -3,6 +3,7 @@
 #include "skincolours.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
@@ -43,15 +44,6 @@ void ProgressBar::setDescription(const QString &description)
     }
 }
 
-QColor ProgressBar::filledTextColour() const
-{
-    // Schemes do not all pair their highlight with a text colour that reads on it.
-    const QColor ground = palette().color(QPalette::Highlight);
-    const QColor made = palette().color(QPalette::HighlightedText);
-    const QColor plain = palette().color(QPalette::Text);
-    return contrastRatio(made, ground) >= contrastRatio(plain, ground) ? made : plain;
-}
-
 QSize ProgressBar::sizeHint() const
 {
     return QSize(200, fontMetrics().height() + 8);
@@ -67,22 +59,46 @@ void ProgressBar::paintEvent(QPaintEvent *)
     option.progress = qBound(0, m_value, 100);
     option.textVisible = false;
 
+    // The bar is drawn into an image first, so that the text's colours are chosen against the
+    // colours the style painted: a style may paint the fill lighter or darker than the palette's
+    // highlight, and text chosen by the palette alone can vanish on it.
+    const qreal ratio = devicePixelRatioF();
+    QImage drawn(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(palette().color(backgroundRole()));
+    {
+        QPainter painter(&drawn);
+        style()->drawControl(QStyle::CE_ProgressBarGroove, &option, &painter, this);
+        option.rect = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+        style()->drawControl(QStyle::CE_ProgressBarContents, &option, &painter, this);
+    }
     QPainter painter(this);
-    style()->drawControl(QStyle::CE_ProgressBarGroove, &option, &painter, this);
-    option.rect = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
-    style()->drawControl(QStyle::CE_ProgressBarContents, &option, &painter, this);
+    painter.drawImage(0, 0, drawn);
 
-    // The text crosses the filled part and the empty part: each takes the colour made for text
-    // on its ground, so it reads in any colour scheme.
+    // The text crosses the filled part and the empty part: each takes the colour that reads on
+    // what lies under it there.
     const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, width() - 8);
+    const QRect textArea =
+        fontMetrics().boundingRect(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
     const QRect filled(option.rect.topLeft(),
                        QSize(option.rect.width() * option.progress / 100, option.rect.height()));
-    painter.save();
-    painter.setClipRect(filled);
-    painter.setPen(filledTextColour());
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
-    painter.restore();
-    painter.setClipRegion(QRegion(rect()).subtracted(filled));
-    painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+    const QRect empty = rect().adjusted(filled.right() + 1, 0, 0, 0);
+    const QPalette &colours = palette();
+    const struct {
+        QRect part;
+        QList<QColor> candidates;
+    } parts[] = {
+        {filled, {colours.color(QPalette::HighlightedText), colours.color(QPalette::Text)}},
+        {empty, {colours.color(QPalette::Text), colours.color(QPalette::HighlightedText)}},
+    };
+    for (const auto &[part, candidates] : parts) {
+        if (part.isEmpty()) {
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(part);
+        painter.setPen(readableTextColour(drawn, textArea & part, candidates));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+        painter.restore();
+    }
 }

@@ -21,9 +21,6 @@ public:
     QString description() const { return m_description; }
     void setDescription(const QString &description);
 
-    // The colour of the text where it crosses the filled part of the bar.
-    QColor filledTextColour() const;
-
     QSize sizeHint() const override;
 
 signals:

@@ -10,10 +10,17 @@ const struct {
     const char *colour;
     const char *role;
 } kSkinColours[] = {
-    {"#ffffff", "palette(base)"},      {"#f7f9fa", "palette(button)"},
-    {"#e3f0f3", "palette(midlight)"},  {"#c9e2e8", "palette(dark)"},
-    {"#146e82", "palette(highlight)"}, {"#7d8b94", "palette(mid)"},
-    {"#9aa7b0", "palette(mid)"},       {"#c3ccd1", "palette(midlight)"},
+    {"#ffffff", "palette(base)"},
+    {"#f7f9fa", "palette(button)"},
+    {"#e3f0f3", "palette(midlight)"},
+    {"#c9e2e8", "palette(dark)"},
+    {"#146e82", "palette(highlight)"},
+    {"#7d8b94", "palette(mid)"},
+    {"#9aa7b0", "palette(mid)"},
+    {"#c3ccd1", "palette(midlight)"},
+    // The focus ring: on a dark ground the scheme's text colour stands out as the dark teal does
+    // on a light one.
+    {"#0b4f5e", "palette(text)"},
 };
 
 double relativeLuminance(const QColor &colour)
@@ -52,4 +59,36 @@ double contrastRatio(const QColor &a, const QColor &b)
     const double first = relativeLuminance(a) + 0.05;
     const double second = relativeLuminance(b) + 0.05;
     return std::max(first, second) / std::min(first, second);
+}
+
+QColor readableTextColour(const QImage &image, const QRect &area, const QList<QColor> &candidates)
+{
+    // The text's ground, sampled on a grid fine enough for a gradient or an edge of the fill.
+    constexpr int kSteps = 12;
+    const qreal ratio = image.devicePixelRatio();
+    const QRect pixels =
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect() &
+        image.rect();
+    QList<QColor> grounds;
+    for (int i = 0; i <= kSteps && !pixels.isEmpty(); ++i) {
+        for (int j = 0; j <= kSteps; ++j) {
+            grounds << image.pixelColor(pixels.left() + (pixels.width() - 1) * i / kSteps,
+                                        pixels.top() + (pixels.height() - 1) * j / kSteps);
+        }
+    }
+    const auto weakest = [&grounds](const QColor &text) {
+        double lowest = 21;
+        for (const QColor &ground : grounds) {
+            lowest = std::min(lowest, contrastRatio(text, ground));
+        }
+        return lowest;
+    };
+    for (const QColor &candidate : candidates) {
+        if (weakest(candidate) >= 4.5) {
+            return candidate;
+        }
+    }
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return weakest(black) >= weakest(white) ? black : white;
 }

@@ -30,3 +30,8 @@ QTreeWidget, QLineEdit, QComboBox {
     border: 1px solid #9aa7b0;
     border-radius: 2px;
 }
+/* Where the keyboard is: a ring of two pixels in a colour darker than every border and face,
+   so the focused control stands out from its neighbours and from how it looks unfocused. */
+QPushButton:focus, QTreeWidget:focus, QLineEdit:focus, QComboBox:focus {
+    border: 2px solid #0b4f5e;
+}
