@@ -251,12 +251,16 @@ void AddFolderTest::listsMatchingFiles_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("every file") << "*.*" << QStringList{".hidden.aif", ".hiddenro.aif",   "A.AIFF",
-                                                        "b.aif",       "ctl\x01name.aif", "noext",
-                                                        "notes.txt",   "~temp.aif"};
+    // A name that is not valid UTF-8 is listed with its odd byte replaced: the run says why it
+    // cannot be converted.
+    const QString undecodable = QString::fromUtf8("bad\xfe.aif");
+    QTest::newRow("every file") << "*.*"
+                                << QStringList{".hidden.aif", ".hiddenro.aif", "A.AIFF",
+                                               "b.aif",       undecodable,     "ctl\x01name.aif",
+                                               "noext",       "notes.txt",     "~temp.aif"};
     QTest::newRow("any case") << "*.aif*"
-                              << QStringList{".hidden.aif", ".hiddenro.aif",   "A.AIFF",
-                                             "b.aif",       "ctl\x01name.aif", "~temp.aif"};
+                              << QStringList{".hidden.aif", ".hiddenro.aif",   "A.AIFF",   "b.aif",
+                                             undecodable,   "ctl\x01name.aif", "~temp.aif"};
     QTest::newRow("one extension") << "*.txt" << QStringList{"notes.txt"};
     QTest::newRow("leading blank") << "*. aif" << QStringList();
     QTest::newRow("no dot") << "*." << QStringList();
@@ -283,26 +287,21 @@ void AddFolderTest::addsTreeBreadthFirst_data()
     // The folder's own files first, then each level of folders, by name in any case: the
     // hidden folder, the link that leads outside (entered once), sub1, Sub2, then sub1's
     // folders. Not entered: the unreadable folder, the names with a control character and
-    // with a byte that is not UTF-8, and the link back up to the top.
-    QTest::newRow("every file") << "*"
-                                << QStringList{".hiddenro.aif",
-                                               "A.AIFF",
-                                               "b.aif",
-                                               "ctl\x01name.aif",
-                                               "noext",
-                                               "notes.txt",
-                                               ".hiddendir/f.aif",
-                                               "outlink/j.aif",
-                                               "sub1/c.aif",
-                                               "Sub2/e.Aif",
-                                               "outlink/inner/k.aif",
-                                               "sub1/deep/deeper/d.aif"};
+    // with a byte that is not UTF-8, and the link back up to the top. A file of such a name is
+    // listed, its byte replaced, so that the run names it.
+    const QString undecodable = QString::fromUtf8("bad\xfe.aif");
+    QTest::newRow("every file")
+        << "*"
+        << QStringList{".hiddenro.aif",         "A.AIFF",     "b.aif",      undecodable,
+                       "ctl\x01name.aif",       "noext",      "notes.txt",  ".hiddendir/f.aif",
+                       "outlink/j.aif",         "sub1/c.aif", "Sub2/e.Aif", "outlink/inner/k.aif",
+                       "sub1/deep/deeper/d.aif"};
     QTest::newRow("aif in any case")
-        << "AIF"
-        << QStringList{
-               ".hiddenro.aif",         "b.aif",      "ctl\x01name.aif", ".hiddendir/f.aif",
-               "outlink/j.aif",         "sub1/c.aif", "Sub2/e.Aif",      "outlink/inner/k.aif",
-               "sub1/deep/deeper/d.aif"};
+        << "AIF" << QStringList{".hiddenro.aif",       "b.aif",
+                                undecodable,           "ctl\x01name.aif",
+                                ".hiddendir/f.aif",    "outlink/j.aif",
+                                "sub1/c.aif",          "Sub2/e.Aif",
+                                "outlink/inner/k.aif", "sub1/deep/deeper/d.aif"};
     QTest::newRow("aiff") << "aiff" << QStringList{"A.AIFF"};
     QTest::newRow("txt") << "txt" << QStringList{"notes.txt"};
     QTest::newRow("leading blank") << " aif" << QStringList();

@@ -91,6 +91,7 @@ private slots:
     void outputFolderMovedDuringTheRun();
     void noDestinationChosen();
     void converterThatWritesElsewhereFails();
+    void nameThatIsNotUtf8IsNamedWithItsReason();
 };
 
 void ConversionRunTest::progressPerRowAndResetAfter()
@@ -719,6 +720,32 @@ void ConversionRunTest::converterThatWritesElsewhereFails()
     QCOMPARE(contents(victim), QByteArray("kept"));
     QCOMPARE(contents(run.path(QStringLiteral("a.wav"))), QByteArray("kept"));
     QCOMPARE(unfinished(run.folder.path()), QStringList());
+}
+
+// A Latin-1 name from an old archive reaches the list with its odd byte replaced: the file is
+// there, so the run says why it cannot open it, not that it does not exist.
+void ConversionRunTest::nameThatIsNotUtf8IsNamedWithItsReason()
+{
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
+    const QByteArray latin1 = QFile::encodeName(run.folder.path()) + "/caf\xe9.aif";
+    std::FILE *made = std::fopen(latin1.constData(), "w");
+    QVERIFY(made);
+    std::fclose(made);
+    const QString listed = QFile::decodeName(latin1);
+    QVERIFY(listed.contains(QChar::ReplacementCharacter));
+    run.list->addListRow(listed);
+    run.addRows({"plain.aif"});
+    run.start();
+
+    QCOMPARE(run.messages(),
+             QStringList{QStringLiteral("Done.\n\n1 file was not converted:\n%1: its name is not "
+                                        "valid UTF-8 text, and Corvane can open files only by such "
+                                        "names; rename the file and add it again")
+                             .arg(listed)});
+    QVERIFY(Wav::read(run.path("plain.wav")).valid);
+    QCOMPARE(std::remove(latin1.constData()), 0);
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include "common/pathhelpers.h"
 #include "common/temporaryresult.h"
 
+#include <QFileInfo>
+
 #include <memory>
 
 namespace {
@@ -54,6 +56,14 @@ QString failureReason(const ProcessOutcome &ended, const Outcome &whole)
 Outcome FileConversion::convert(const QString &source, const QString &destination,
                                 const QString &codec, const Runner &run, ResultSaver &saver)
 {
+    // A name that is not valid UTF-8 (an old archive's Latin-1, say) reaches the program with
+    // its odd bytes replaced, and by that name the file cannot be found: said as it is, not as a
+    // missing file.
+    if (source.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(source)) {
+        return Outcome::failed(
+            QStringLiteral("its name is not valid UTF-8 text, and Corvane can open files only "
+                           "by such names; rename the file and add it again"));
+    }
     const QString folder = folderPart(destination);
     const auto partial = std::make_shared<TemporaryResult>(folder);
     if (!partial->isCreated()) {

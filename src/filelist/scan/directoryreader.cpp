@@ -176,8 +176,14 @@ FolderEntries readFolder(int folderFd, const std::function<bool()> &goOn)
             if (type != DT_DIR && type != DT_REG) {
                 continue;
             }
-            if (const std::optional<QString> name = nameText(entry->d_name)) {
-                (type == DT_DIR ? entries.folders : entries.files) << *name;
+            const std::optional<QString> name = nameText(entry->d_name);
+            if (type == DT_DIR && name) {
+                entries.folders << *name;
+            } else if (type == DT_REG) {
+                // A file whose name is not valid text is listed all the same, its bytes
+                // replaced, so that the run names it and says why it cannot be converted rather
+                // than leaving it out unsaid. A folder of such a name cannot be walked into.
+                entries.files << name.value_or(QFile::decodeName(entry->d_name));
             }
         }
     }
@@ -191,7 +197,8 @@ QStringList readableFiles(int folderFd, const QStringList &names, const std::fun
         if (!checkpoint.goOn()) {
             break;
         }
-        if (opensAt(folderFd, QFile::encodeName(name).constData())) {
+        if (name.contains(QChar::ReplacementCharacter) ||
+            opensAt(folderFd, QFile::encodeName(name).constData())) {
             readable << name;
         }
     }
