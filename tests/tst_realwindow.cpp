@@ -164,9 +164,11 @@ void RealWindowTest::windowOpensAndClosingEndsTheProgram()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    // Started the way "Open With" starts it: the samples folder fills the list.
+    // Started the way "Open With" starts it: the samples folder fills the list (for the README's
+    // picture, a folder as a user has it).
     program.start(QStringLiteral(CORVANE_EXECUTABLE),
-                  {QStringLiteral(CORVANE_PROGRAM_FOLDER "/Samples")});
+                  {qEnvironmentVariable("CORVANE_SCREENSHOT_FOLDER",
+                                        QStringLiteral(CORVANE_PROGRAM_FOLDER "/Samples"))});
     QVERIFY(program.waitForStarted());
 
     xcb_window_t window = XCB_WINDOW_NONE;
