@@ -90,13 +90,25 @@ QPalette adwaitaDarkPalette()
     });
 }
 
+struct Scheme {
+    const char *name;
+    QPalette palette;
+};
+
+QList<Scheme> schemes()
+{
+    return {{"light", QApplication::style()->standardPalette()},
+            {"qt6ct dark", darkPalette()},
+            {"Breeze Dark", breezeDarkPalette()},
+            {"Adwaita dark", adwaitaDarkPalette()}};
+}
+
 void addSchemeRows()
 {
     QTest::addColumn<QPalette>("palette");
-    QTest::newRow("light") << QApplication::style()->standardPalette();
-    QTest::newRow("qt6ct dark") << darkPalette();
-    QTest::newRow("Breeze Dark") << breezeDarkPalette();
-    QTest::newRow("Adwaita dark") << adwaitaDarkPalette();
+    for (const Scheme &scheme : schemes()) {
+        QTest::newRow(scheme.name) << scheme.palette;
+    }
 }
 
 // The strongest contrast of a text against its ground in each column range of two pictures of
@@ -211,12 +223,7 @@ void DesktopTest::focusStandsOut_data()
 {
     QTest::addColumn<QPalette>("palette");
     QTest::addColumn<QString>("control");
-    const struct {
-        const char *name;
-        QPalette palette;
-    } schemes[] = {{"light", QApplication::style()->standardPalette()},
-                   {"Breeze Dark", breezeDarkPalette()}};
-    for (const auto &scheme : schemes) {
+    for (const Scheme &scheme : schemes()) {
         for (const char *control : {"PushButton1", "PushButton7", "ListView1", "Text1", "Combo1"}) {
             QTest::addRow("%s %s", scheme.name, control)
                 << scheme.palette << QString::fromLatin1(control);
