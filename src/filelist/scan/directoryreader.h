@@ -30,7 +30,8 @@ void sortByName(QStringList &names, const std::function<bool()> &goOn = {});
 
 // Of the names that the folder's listing gave as files, those that can be opened for reading,
 // in the order given: as opensForReading(), but asked of the folder rather than from the
-// root, which is what a folder of thousands of files needs.
+// root, which is what a folder of thousands of files needs. A name that was not valid text
+// (its bytes replaced) cannot be asked after and is kept, so that the run says why it fails.
 QStringList readableFiles(int folderFd, const QStringList &names,
                           const std::function<bool()> &goOn = {});
 
