@@ -37,7 +37,7 @@ test -s "$prefix/share/doc/corvane/LICENSE"
 
 # The converters' keeper, where the program looks for it, runs a converter and ends as it ended.
 status=0
-"$prefix/libexec/corvane/corvane-keeper" - - /bin/sh -c 'exit 3' || status=$?
+"$prefix/libexec/corvane/corvane-keeper" - - - /bin/sh -c 'exit 3' || status=$?
 [ "$status" -eq 3 ] || { echo "the installed keeper ended with $status, not 3"; exit 1; }
 
 if readelf -d "$prefix/bin/corvane" | grep -E 'RPATH|RUNPATH'; then

@@ -1,6 +1,7 @@
 // Real conversions by the system's FFmpeg, checked down to the samples of the WAV files.
 #include "aiff.h"
 #include "conversionwindow.h"
+#include "fakeconverter.h"
 #include "filelist/filelistview.h"
 #include "testsettings.h"
 #include "wav.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -401,16 +403,22 @@ void ConversionTest::fullDiskIsNamed()
             QSKIP("a small file system cannot be mounted here (needs root and a mount "
                   "namespace); the full disk is tested through the seam in the converter");
         }
-    } else {
-        qputenv("LD_PRELOAD", CORVANE_FULL_DISK_SEAM);
-        qputenv("CORVANE_TEST_DISK_ROOM", QByteArray::number(kRoom));
+    }
+    // The seam reaches the real converter through a wrapper script first on PATH, from the
+    // wrapper's own folder: the converter is given no variable and no file of the test's.
+    std::optional<FakeConverter> wrapper;
+    if (!smallFileSystem) {
+        wrapper.emplace(QStringLiteral("LD_PRELOAD=\"${0%/*}/fulldisk.so\" "
+                                       "CORVANE_TEST_DISK_ROOM=%1 exec '%2' \"$@\"")
+                            .arg(kRoom)
+                            .arg(QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))));
+        QVERIFY(QFile::copy(QStringLiteral(CORVANE_FULL_DISK_SEAM),
+                            wrapper->folder() + QStringLiteral("/fulldisk.so")));
     }
     const auto restore = qScopeGuard([&] {
         if (smallFileSystem) {
             QProcess::execute(QStringLiteral("umount"), {small});
         }
-        qunsetenv("LD_PRELOAD");
-        qunsetenv("CORVANE_TEST_DISK_ROOM");
     });
     const QString keep = small + QStringLiteral("/x.wav");
     {

@@ -32,7 +32,9 @@ namespace {
 // A converter that logs its input, takes a moment, and writes a small valid WAV.
 QString slowCopyingConverter(const QString &wav, double seconds)
 {
-    return QStringLiteral("log \"$IN\"\nsleep %1\ncp '%2' \"$OUT\"").arg(seconds).arg(wav);
+    return QStringLiteral("log \"$IN\"\nsleep %1\n%2 > \"$OUT\"")
+        .arg(seconds)
+        .arg(FakeConverter::printing(wav));
 }
 
 // The unfinished results in a folder: the converter's temporary files.
@@ -299,35 +301,35 @@ void ConversionRunTest::reasonsAreTrue_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("result cut short") << "head -c 46 \"$SMALL\" > \"$OUT\""
+    QTest::newRow("result cut short") << "small | head -c 46 > \"$OUT\""
                                       << "the converter's result was incomplete";
     QTest::newRow("header only, its own words")
-        << "head -c 44 \"$SMALL\" > \"$OUT\"\necho 'Output file is empty' >&2"
+        << "small | head -c 44 > \"$OUT\"\necho 'Output file is empty' >&2"
         << "the converter's result was incomplete (Output file is empty)";
     QTest::newRow("the result named as the user knows it")
         << "echo \"file:$OUT: No space left on device\" >&2\nexit 1"
         << "the result could not be written (DESTINATION: No space left on device)";
     // What the converter says of its output fails the file though it ends well.
     QTest::newRow("its header not rewritten, exit 0")
-        << "cp \"$SMALL\" \"$OUT\"\n"
+        << "small > \"$OUT\"\n"
            "echo \"Error writing trailer of file:$OUT: Input/output error\" >&2"
         << "the result could not be written (Error writing trailer of DESTINATION: Input/output "
            "error)";
     QTest::newRow("its file not closed, exit 0")
-        << "cp \"$SMALL\" \"$OUT\"\necho \"Error closing file file:$OUT: Input/output error\" >&2"
+        << "small > \"$OUT\"\necho \"Error closing file file:$OUT: Input/output error\" >&2"
         << "the result could not be written (Error closing file DESTINATION: Input/output error)";
     QTest::newRow("a full disk, exit 0")
-        << "head -c 46 \"$SMALL\" > \"$OUT\"\n"
+        << "small | head -c 46 > \"$OUT\"\n"
            "echo \"Error writing trailer of file:$OUT: No space left on device\" >&2"
         << "the result could not be written (Error writing trailer of DESTINATION: No space left "
            "on device)";
     // Every byte of sound there, the header never finished, nothing said.
     QTest::newRow("its RIFF size left unset")
-        << "cp \"$SMALL\" \"$OUT\"\n"
+        << "small > \"$OUT\"\n"
            "printf '\\377\\377\\377\\377' | dd of=\"$OUT\" bs=1 seek=4 conv=notrunc 2>/dev/null"
         << "the converter did not finish its result (its sizes do not match its length)";
     QTest::newRow("bytes after its last chunk")
-        << "cp \"$SMALL\" \"$OUT\"\nprintf 'more' >> \"$OUT\""
+        << "small > \"$OUT\"\nprintf 'more' >> \"$OUT\""
         << "the converter did not finish its result (its sizes do not match its length)";
     QTest::newRow("the source's own name left out")
         << "echo \"file:$IN: Invalid data found when processing input\" >&2\nexit 1"
@@ -344,7 +346,10 @@ void ConversionRunTest::reasonsAreTrue()
     Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
     Wav::writeSmall(run.path(QStringLiteral("a.wav")), 2);
     const QByteArray older = contents(run.path(QStringLiteral("a.wav")));
-    FakeConverter converter(QStringLiteral("SMALL='%1'\n").arg(run.path("small.wav.src")) + script);
+    FakeConverter converter(
+        QStringLiteral("small() { %1; }\n")
+            .arg(FakeConverter::printing(run.path(QStringLiteral("small.wav.src")))) +
+        script);
     run.addRows({"a.aif"});
     run.start();
     QCOMPARE(run.messages(),
@@ -376,8 +381,8 @@ void ConversionRunTest::failuresNamedAndCapped()
     // Files whose names begin with "bad" fail, each with its own reason.
     FakeConverter converter(
         QStringLiteral("case \"$IN\" in */bad*) echo \"cannot read $(basename \"$IN\")\" >&2; "
-                       "exit 1;; esac\ncp '%1' \"$OUT\"")
-            .arg(run.path(QStringLiteral("small.wav.src"))));
+                       "exit 1;; esac\n%1 > \"$OUT\"")
+            .arg(FakeConverter::printing(run.path(QStringLiteral("small.wav.src")))));
     QStringList names;
     for (int i = 0; i < failures; ++i) {
         names << QStringLiteral("bad%1.aif").arg(i, 2, 10, QLatin1Char('0'));
@@ -585,8 +590,9 @@ void ConversionRunTest::resultReplacedOnlyWhenWhole()
 
     // Exits well but leaves only a header: not a result either.
     {
-        FakeConverter converter(QStringLiteral("head -c 44 '%1' > \"$OUT\"")
-                                    .arg(run.path(QStringLiteral("first.src"))));
+        FakeConverter converter(QStringLiteral("%1 | head -c 44 > \"$OUT\"")
+                                    .arg(FakeConverter::printing(
+                                        run.path(QStringLiteral("first.src")))));
         run.start();
     }
     QVERIFY(first.open(QIODevice::ReadOnly));
@@ -705,8 +711,9 @@ void ConversionRunTest::converterThatWritesElsewhereFails()
         file.write("kept");
     }
     Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
-    FakeConverter converter(QStringLiteral("set -e\ncp '%1' \"$OUT\"\necho taken > '%2'")
-                                .arg(run.path(QStringLiteral("small.wav.src")), victim));
+    FakeConverter converter(
+        QStringLiteral("set -e\n%1 > \"$OUT\"\necho taken > '%2'")
+            .arg(FakeConverter::printing(run.path(QStringLiteral("small.wav.src"))), victim));
     run.addRows({"a.aif"});
     run.start();
 
@@ -832,8 +839,9 @@ void ConversionRunTest::sourceChangedDuringItsConversion()
     Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
     Wav::writeSmall(run.path(QStringLiteral("a.wav")), 2);
     const QByteArray older = contents(run.path(QStringLiteral("a.wav")));
-    FakeConverter converter(QStringLiteral("log started\nsleep 1\ncp '%1' \"$OUT\"")
-                                .arg(run.path(QStringLiteral("small.wav.src"))));
+    FakeConverter converter(
+        QStringLiteral("log started\nsleep 1\n%1 > \"$OUT\"")
+            .arg(FakeConverter::printing(run.path(QStringLiteral("small.wav.src")))));
     const QString other = run.path(QStringLiteral("other.aif"));
     QTimer changer;
     connect(&changer, &QTimer::timeout, this, [&] {
@@ -894,8 +902,9 @@ void ConversionRunTest::outputFolderMovedDuringTheRun()
     QVERIFY(QDir().mkpath(output));
     run.started.find<QLineEdit>("Text1")->setText(output);
     Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
-    FakeConverter converter(QStringLiteral("cp '%1' \"$OUT\"\nlog written\nsleep 1")
-                                .arg(run.path(QStringLiteral("small.wav.src"))));
+    FakeConverter converter(
+        QStringLiteral("%1 > \"$OUT\"\nlog written\nsleep 1")
+            .arg(FakeConverter::printing(run.path(QStringLiteral("small.wav.src")))));
     // Another program moves the folder once the converter has written its result.
     QTimer mover;
     connect(&mover, &QTimer::timeout, this, [&] {

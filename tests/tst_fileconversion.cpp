@@ -31,25 +31,9 @@ QString outputOf(const QStringList &arguments)
     return last.startsWith(QStringLiteral("file:")) ? last.mid(5) : last;
 }
 
-std::optional<ProcessOutcome> runFfmpeg(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), arguments);
-    if (!process.waitForFinished(60000)) {
-        return std::nullopt;
-    }
-    ProcessOutcome outcome;
-    outcome.exitCode = process.exitCode();
-    outcome.crashed = process.exitStatus() == QProcess::CrashExit;
-    outcome.errorLines =
-        QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    outcome.lastErrorLine = outcome.errorLines.isEmpty() ? QString() : outcome.errorLines.last();
-    return outcome;
-}
-
 // What goes wrong around the real converter, with what it was given.
-using Fault = std::function<std::optional<ProcessOutcome>(const QStringList &arguments,
-                                                          const QString &source)>;
+using Fault = std::function<std::optional<ProcessOutcome>(
+    const QStringList &arguments, const QString &source, const ConverterSandbox &sandbox)>;
 
 // The real converter in the sandbox that the conversion made for it.
 std::optional<ProcessOutcome> runFfmpegConfined(const QStringList &arguments,
@@ -110,8 +94,9 @@ void FileConversionTest::failedResultLeavesTheOlderOne_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("output error, exit 0")
-        << Fault([](const QStringList &arguments, const QString &) {
-               std::optional<ProcessOutcome> outcome = runFfmpeg(arguments);
+        << Fault([](const QStringList &arguments, const QString &,
+                  const ConverterSandbox &sandbox) {
+               std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
                outcome->errorLines << QStringLiteral("Error writing trailer of file:%1: "
                                                      "Input/output error")
                                           .arg(outputOf(arguments));
@@ -120,8 +105,9 @@ void FileConversionTest::failedResultLeavesTheOlderOne_data()
         << QStringLiteral("the result could not be written (Error writing trailer of %1: "
                           "Input/output error)");
     QTest::newRow("RIFF size never written")
-        << Fault([](const QStringList &arguments, const QString &) {
-               std::optional<ProcessOutcome> outcome = runFfmpeg(arguments);
+        << Fault([](const QStringList &arguments, const QString &,
+                  const ConverterSandbox &sandbox) {
+               std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
                QFile result(outputOf(arguments));
                result.open(QIODevice::ReadWrite);
                result.seek(4);
@@ -130,12 +116,13 @@ void FileConversionTest::failedResultLeavesTheOlderOne_data()
            })
         << QStringLiteral("the converter did not finish its result (its sizes do not match its "
                           "length)");
-    QTest::newRow("converter not run") << Fault([](const QStringList &, const QString &) {
+    QTest::newRow("converter not run") << Fault([](const QStringList &, const QString &, const ConverterSandbox &) {
         return std::optional<ProcessOutcome>();
     }) << QStringLiteral("the converter could not be run");
     QTest::newRow("source replaced")
-        << Fault([](const QStringList &arguments, const QString &source) {
-               std::optional<ProcessOutcome> outcome = runFfmpeg(arguments);
+        << Fault([](const QStringList &arguments, const QString &source,
+                  const ConverterSandbox &sandbox) {
+               std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
                Aiff other = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 300);
                other.extraChunks = Aiff::markerChunk({{7, 5, "Other"}});
                other.write(source + QStringLiteral(".new"));
@@ -162,8 +149,9 @@ void FileConversionTest::failedResultLeavesTheOlderOne()
     }
 
     ResultSaver saver;
-    const FileConversion::Runner run = [&](const QStringList &arguments, const ConverterSandbox &) {
-        return fault(arguments, source);
+    const FileConversion::Runner run = [&](const QStringList &arguments,
+                                           const ConverterSandbox &sandbox) {
+        return fault(arguments, source, sandbox);
     };
     QCOMPARE(FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), run, saver)
                  .reason(),

@@ -220,7 +220,7 @@ void ProcessRunnerTest::killedKeeperTakesItsNamespaceAlong()
     QProcess keeper;
     keeper.setChildProcessModifier(ProcessFamily::childSetup());
     keeper.start(ProcessFamily::keeperPath(QCoreApplication::applicationDirPath()),
-                 {QStringLiteral("-"), QStringLiteral("-"),
+                 {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
                   QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))});
     QVERIFY(keeper.waitForStarted());
     QTRY_COMPARE(converter.logLines(), QStringList{"started"});

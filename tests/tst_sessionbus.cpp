@@ -20,9 +20,9 @@ namespace {
 QString copyingConverter(const QString &wav, double seconds)
 {
     return QStringLiteral("case \"$IN\" in *bad.aif) echo 'bad.aif: Invalid data' >&2; exit 1;; "
-                          "esac\nsleep %1\ncp '%2' \"$OUT\"")
+                          "esac\nsleep %1\n%2 > \"$OUT\"")
         .arg(seconds)
-        .arg(wav);
+        .arg(FakeConverter::printing(wav));
 }
 
 // A second start of the program, as "Open With" makes it.

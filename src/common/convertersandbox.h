@@ -4,33 +4,55 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
+
+// What one converter may use, set from its source's size: far above what converting a real file
+// needs, so that only a file that makes the converter grow or loop without end meets them.
+struct ConverterLimits {
+    quint64 memoryBytes = 0;
+    quint64 cpuSeconds = 0;
+    quint64 resultBytes = 0;
+
+    static ConverterLimits forSource(qint64 sourceBytes);
+    // As corvane-keeper takes them: "MEMORY,CPU,RESULT".
+    QString keeperArgument() const;
+};
 
 // Confines one converter, from before its program starts, to what converting one file needs: it
-// may read and run anything, but write only its own temporary result and /dev/null; it can make
-// no socket, reach nothing over the network, signal no process outside its sandbox, and gain no
-// privileges. A file that takes the converter over then acts with none of the user's rights to
-// change their files. Built with the kernel's own unprivileged mechanisms, Landlock and seccomp,
-// each as far as this kernel offers it; where it offers neither, the converter runs as it would
-// without them, so converting never depends on the sandbox.
+// reads its source (through the descriptor Corvane holds, so it reads the very file Corvane
+// checked), the system's read-only folders and its own folder, and writes only its temporary
+// result and /dev/null; it makes no socket, reaches no terminal, changes no file's metadata,
+// signals no process outside its sandbox, and gains no privileges. Every system call outside the
+// short list a converter needs is refused. A file that takes the converter over then acts with
+// none of the user's rights to read or change their files.
+//
+// Built with the kernel's own unprivileged mechanisms, Landlock and seccomp, each as far as this
+// kernel offers it; what the kernel offers must be applied whole, or the converter does not run.
 class ConverterSandbox final {
 public:
-    // The one file the converter may write and truncate.
-    explicit ConverterSandbox(const QString &writableFile);
+    // sourceDescriptor: the open source, -1 where there is none.
+    ConverterSandbox(const QString &writableFile, int sourceDescriptor,
+                     const ConverterLimits &limits);
     ~ConverterSandbox();
     ConverterSandbox(const ConverterSandbox &) = delete;
     ConverterSandbox &operator=(const ConverterSandbox &) = delete;
 
+    // Why the sandbox this system offers could not be made; empty when it was. The converter
+    // must not run without it.
+    QString error() const { return m_error; }
+
     // What corvane-keeper is given to confine its converter: the Landlock ruleset and the file of
-    // the seccomp program, each "-" where this system has none.
+    // the seccomp programs, each "-" where this system has none, and the limits.
     QStringList keeperArguments() const;
-    // To be run in the keeper's process between its start and its program: it inherits both.
+    // To be run in the keeper's process between its start and its program: it inherits the
+    // ruleset, the filter and the source.
     std::function<void()> childSetup() const;
 
-    // What this system gives converters, in a line: "converter sandbox: Landlock 4 + seccomp",
-    // or what is not available and why.
+    // What this system gives converters, in a line: each layer it gives and each it lacks.
     static QString description();
 
 private:
     int m_ruleset = -1;
+    int m_source = -1;
+    ConverterLimits m_limits;
+    QString m_error;
 };

@@ -21,6 +21,9 @@ public:
     QString error() const { return m_error; }
     // Reads the held file, from its start.
     QIODevice &device() { return m_device; }
+    // The open file, for a program that is to read this very file; -1 when it is not open.
+    int descriptor() const { return m_fd; }
+    qint64 size() const { return m_state.size; }
     // Whether the name still stands for the file as it was opened: the same file, of the same
     // size, not written or replaced since. A file that could not be opened is judged by its name.
     bool isUnchanged() const;

@@ -1,6 +1,7 @@
 #include "fileconversion.h"
 
 #include "converterarguments.h"
+#include "foreignchunks.h"
 #include "resultsaver.h"
 #include "samplerchunks.h"
 #include "samplerchunkswriter.h"
@@ -9,21 +10,33 @@
 #include "common/convertersandbox.h"
 #include "common/heldfile.h"
 #include "common/pathhelpers.h"
+#include "common/systemerror.h"
 #include "common/temporaryresult.h"
 
 #include <QFileInfo>
+
+#include <cerrno>
 
 #include <memory>
 
 namespace {
 
+// The converter reads the source through the descriptor Corvane holds: the very file whose
+// identity is checked, which no one can swap for another by its name meanwhile.
+QString heldSourceName(int descriptor)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(descriptor);
+}
+
 // The converter's last words with the names as the user knows them: the destination rather than
-// the temporary file, and no "file:" marks.
-QString converterMessage(QString line, const QString &source, const QString &partial,
-                         const QString &destination)
+// the temporary file, the source's path rather than its descriptor, and no "file:" marks.
+QString converterMessage(QString line, const QString &source, const QString &held,
+                         const QString &partial, const QString &destination)
 {
     line.replace(QStringLiteral("file:") + partial, destination)
         .replace(partial, destination)
+        .replace(QStringLiteral("file:") + held, source)
+        .replace(held, source)
         .replace(QStringLiteral("file:") + source, source);
     const QString ownName = source + QStringLiteral(": ");
     if (line.startsWith(ownName)) {
@@ -39,6 +52,10 @@ QString failureReason(const ProcessOutcome &ended, const Outcome &whole)
     }
     if (ended.crashed) {
         return QStringLiteral("the converter stopped unexpectedly");
+    }
+    if (ended.exitCode != 0 && ended.lastErrorLine.endsWith(systemErrorText(ENOMEM))) {
+        return QStringLiteral("the converter used more memory than a file of this size needs (%1)")
+            .arg(ended.lastErrorLine);
     }
     if (ended.exitCode != 0) {
         return ended.lastErrorLine.isEmpty()
@@ -73,12 +90,22 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
     // Loops and markers, which the converter drops, are read from the file as it is before the
     // converter reads it, and it is held open so that a file put in its place can be told.
     HeldFile held(source);
-    const SamplerChunks chunks = held.isOpen() ? SamplerChunks::read(held.device())
-                                               : SamplerChunks::unreadable(held.error());
-    // The converter may write its temporary result and nothing else.
-    const ConverterSandbox sandbox(partial->path());
-    std::optional<ProcessOutcome> ended = run(
-        converterArguments(source, codec, partial->path(), chunks.metadataArguments()), sandbox);
+    if (!held.isOpen()) {
+        return Outcome::failed(held.error());
+    }
+    const SamplerChunks chunks = SamplerChunks::read(held.device());
+    // The converter may read its source and write its temporary result, and nothing else of the
+    // user's.
+    const ConverterSandbox sandbox(partial->path(), held.descriptor(),
+                                   ConverterLimits::forSource(held.size()));
+    if (!sandbox.error().isEmpty()) {
+        return Outcome::failed(
+            QStringLiteral("the converter could not be confined: %1").arg(sandbox.error()));
+    }
+    const QString heldName = heldSourceName(held.descriptor());
+    std::optional<ProcessOutcome> ended =
+        run(converterArguments(heldName, codec, partial->path(), chunks.metadataArguments()),
+            sandbox);
     // Only a whole result takes the destination's name; an older result stays until then.
     if (!ended) {
         return Outcome::failed(QStringLiteral("the converter could not be run"));
@@ -87,7 +114,7 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
         return Outcome::failed(QStringLiteral("the source changed while it was converted"));
     }
     const auto toUser = [&](const QString &line) {
-        return converterMessage(line, source, partial->path(), destination);
+        return converterMessage(line, source, heldName, partial->path(), destination);
     };
     // What the converter says of its own output fails the file, whatever its exit code: it may
     // say that it could not finish the file and still end well.
@@ -98,6 +125,11 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
         }
     }
     ended->lastErrorLine = toUser(ended->lastErrorLine);
+    if (ended->started && ended->exitCode == 0 && !ended->crashed) {
+        if (const Outcome kept = dropForeignChunks(partial->path()); !kept.isDone()) {
+            return kept;
+        }
+    }
     const Outcome whole = checkWholeResult(partial->path());
     if (!ended->started || ended->exitCode != 0 || ended->crashed || !whole.isDone()) {
         return Outcome::failed(failureReason(*ended, whole));

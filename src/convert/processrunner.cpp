@@ -73,7 +73,7 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
             confined();
         }
     });
-    process.start(keeper, (sandbox ? sandbox->keeperArguments() : QStringList{"-", "-"})
+    process.start(keeper, (sandbox ? sandbox->keeperArguments() : QStringList{"-", "-", "-"})
                               << found << arguments);
     if (!process.waitForStarted()) {
         return {kStartFailureBase + FailureNumber::FileNotFound,

@@ -39,7 +39,8 @@ FakeConverter::FakeConverter(const QString &scriptBody, const QString &logPath)
                     "'\n[ \"$CORVANE_FAKE_LOG\" = \"$mark\" ] || CORVANE_FAKE_LOG=$mark exec "
                     "\"$0\" \"$@\"\n"
                     "IN=\nprev=\nfor a; do [ \"$prev\" = -i ] && IN=$a; prev=$a; OUT=$a; done\n"
-                    "IN=${IN#file:}\nOUT=${OUT#file:}\n" +
+                    "IN=${IN#file:}\nOUT=${OUT#file:}\n"
+                    "case $IN in /proc/self/fd/*) IN=$(readlink \"$IN\");; esac\n" +
                     scriptBody.toLocal8Bit());
     qputenv("PATH", m_folder.path().toLocal8Bit() + ':' + m_savedPath);
 }
@@ -50,6 +51,17 @@ FakeConverter::~FakeConverter()
     if (m_logFd >= 0) {
         ::close(m_logFd);
     }
+}
+
+QString FakeConverter::printing(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QString octal;
+    for (const char byte : file.readAll()) {
+        octal += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+    }
+    return QStringLiteral("printf '%1'").arg(octal);
 }
 
 QStringList FakeConverter::logLines() const

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 // Puts a stand-in "ffmpeg" first on PATH for as long as it lives: a shell script whose body the
-// test gives, or, with an empty body, no converter at all. $IN and $OUT are the input and output
-// paths it was given; `log words...` appends a line to the log, from the script and from anything
+// test gives, or, with an empty body, no converter at all. $IN is the source's path (the script
+// is given the descriptor it reads through, as FFmpeg is) and $OUT the output path it was given; `log words...` appends a line to the log, from the script and from anything
 // it starts. The converter's sandbox lets it write no file but its result, so the log is a
 // descriptor that the test opened for it and that it inherits through the program. The log's
 // path is in $CORVANE_FAKE_LOG, which marks the converter and all it starts.
@@ -19,6 +19,12 @@ public:
     FakeConverter(const FakeConverter &) = delete;
     FakeConverter &operator=(const FakeConverter &) = delete;
 
+    // A command that prints the bytes the file holds now. The sandbox lets a converter read
+    // nothing of the test's folders but its source, so what a stand-in writes is in its script.
+    static QString printing(const QString &path);
+
+    // The stand-in's own folder, which the converter's sandbox lets it read.
+    QString folder() const { return m_folder.path(); }
     QString logPath() const { return m_logPath; }
     QStringList logLines() const;
     // The processes, as this test numbers them, of the converter that logs to logPath and of

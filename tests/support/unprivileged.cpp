@@ -53,7 +53,7 @@ void copyFile(const std::string &from, const std::string &to)
 }
 
 // The test's own program, copied where the unprivileged user can run it, with the converters'
-// keeper that it finds beside itself.
+// keeper that it finds beside itself, and the sandbox's stand-in converter where the test has it.
 std::string copySelf(const std::string &folder)
 {
     std::string self(4096, '\0');
@@ -64,7 +64,11 @@ std::string copySelf(const std::string &folder)
     self.resize(size_t(length));
     const std::string copy = folder + "/test";
     copyFile("/proc/self/exe", copy);
-    copyFile(self.substr(0, self.rfind('/')) + "/corvane-keeper", folder + "/corvane-keeper");
+    const std::string beside = self.substr(0, self.rfind('/'));
+    copyFile(beside + "/corvane-keeper", folder + "/corvane-keeper");
+    if (::access((beside + "/sandboxprobe").c_str(), X_OK) == 0) {
+        copyFile(beside + "/sandboxprobe", folder + "/sandboxprobe");
+    }
     return copy;
 }
 
