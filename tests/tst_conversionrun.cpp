@@ -334,6 +334,10 @@ void ConversionRunTest::reasonsAreTrue_data()
     QTest::newRow("the source's own name left out")
         << "echo \"file:$IN: Invalid data found when processing input\" >&2\nexit 1"
         << "Invalid data found when processing input";
+    QTest::newRow("memory refused by the sandbox's limit")
+        << "echo 'Error while decoding stream #0:0: Cannot allocate memory' >&2\nexit 1"
+        << "the converter used more memory than a file of this size needs (Error while decoding "
+           "stream #0:0: Cannot allocate memory)";
     QTest::newRow("an error without words") << "exit 3"
                                             << "the converter failed with exit code 3";
 }

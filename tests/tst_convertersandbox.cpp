@@ -121,7 +121,8 @@ bool checkable(const QString &what, int landlock)
     if (what.startsWith(QLatin1String("truncate"))) {
         return landlock >= 3;
     }
-    if (what == QLatin1String("have a controlling terminal")) {
+    if (what == QLatin1String("have a controlling terminal") ||
+        what == QLatin1String("keep the right to gain privileges")) {
         return true;
     }
     return landlock >= 1;
@@ -218,6 +219,8 @@ void ConverterSandboxTest::hostileConverterGetsNowhere()
     int checked = 0;
     QStringList lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString environment = lines.takeLast();
+    // The user's own id, not "nobody": what asks who it runs as finds the user.
+    QCOMPARE(lines.takeLast(), QStringLiteral("runs as: %1").arg(::getuid()));
     for (const QString &line : std::as_const(lines)) {
         const QString what = line.section(QStringLiteral(": "), 0, 0);
         if (!checkable(what, landlock)) {
@@ -231,7 +234,7 @@ void ConverterSandboxTest::hostileConverterGetsNowhere()
         }
         ++checked;
     }
-    QCOMPARE(lines.size(), 56);
+    QCOMPARE(lines.size(), 57);
     QVERIFY(checked > 0);
     QVERIFY2(environment.startsWith(QLatin1String("environment: ")), qPrintable(environment));
     for (const QString &name : environment.mid(13).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <functional>
 
@@ -50,6 +51,9 @@ class FileConversionTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void whatTheConverterAddsNeverLeaves();
+    void sandboxedConverterDecodesWhatFfmpegDecodes_data();
+    void sandboxedConverterDecodesWhatFfmpegDecodes();
     void wholeResultTakesItsName();
     void failedResultLeavesTheOlderOne_data();
     void failedResultLeavesTheOlderOne();
@@ -86,6 +90,81 @@ void FileConversionTest::wholeResultTakesItsName()
     QVERIFY(contents(destination).contains("cue "));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(),
              1);
+}
+
+// A converter taken over could hide what it read in a chunk of its result: the result the user
+// gets has no such chunk, and the same sound.
+void FileConversionTest::whatTheConverterAddsNeverLeaves()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("tone.aif"));
+    const QString destination = dir.filePath(QStringLiteral("tone.wav"));
+    const Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 100);
+    aiff.write(source);
+    const QByteArray secret("the user's key");
+    const FileConversion::Runner run = [&](const QStringList &arguments,
+                                           const ConverterSandbox &sandbox) {
+        std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+        QFile result(outputOf(arguments));
+        result.open(QIODevice::ReadWrite);
+        QByteArray bytes = result.readAll();
+        bytes += "leak" + QByteArray("\x0e\0\0\0", 4) + secret;
+        qToLittleEndian<quint32>(quint32(bytes.size() - 8), bytes.data() + 4);
+        result.seek(0);
+        result.write(bytes);
+        return outcome;
+    };
+    ResultSaver saver;
+    QCOMPARE(FileConversion::convert(source, destination, QStringLiteral("pcm_s16le"), run, saver)
+                 .reason(),
+             QString());
+    saver.waitForAll();
+    QVERIFY(!contents(destination).contains(secret));
+    QCOMPARE(Wav::read(destination).samples, aiff.samples);
+}
+
+// Every decoder that FFmpeg can feed from an AIFF-C file it made runs inside the sandbox as it
+// runs outside: the result holds the same samples as plain FFmpeg's.
+void FileConversionTest::sandboxedConverterDecodesWhatFfmpegDecodes_data()
+{
+    QTest::addColumn<QString>("codec");
+    for (const char *codec : {"pcm_s8", "pcm_s16le", "pcm_s32be", "pcm_f64be", "pcm_alaw",
+                              "pcm_mulaw", "adpcm_ima_qt"}) {
+        QTest::newRow(codec) << QString::fromLatin1(codec);
+    }
+}
+
+void FileConversionTest::sandboxedConverterDecodesWhatFfmpegDecodes()
+{
+    QFETCH(QString, codec);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("tone.aifc"));
+    const QString plain = dir.filePath(QStringLiteral("plain.wav"));
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const QStringList quiet{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                            QStringLiteral("error"), QStringLiteral("-y")};
+    QCOMPARE(QProcess::execute(ffmpeg, quiet + QStringList{"-f", "lavfi", "-i",
+                                                           "sine=frequency=440:duration=0.5", "-ac",
+                                                           "2", "-c:a", codec, "-f", "aiff",
+                                                           source}),
+             0);
+    QCOMPARE(QProcess::execute(ffmpeg, quiet + QStringList{"-i", source, "-c:a", "pcm_f32le",
+                                                           "-f", "wav", plain}),
+             0);
+
+    const QString destination = dir.filePath(QStringLiteral("tone.wav"));
+    ResultSaver saver;
+    QCOMPARE(FileConversion::convert(source, destination, QStringLiteral("pcm_f32le"),
+                                     runFfmpegConfined, saver)
+                 .reason(),
+             QString());
+    saver.waitForAll();
+    const Wav expected = Wav::read(plain);
+    const Wav wav = Wav::read(destination);
+    QVERIFY(wav.valid && expected.valid);
+    QCOMPARE(wav.channels, 2);
+    QVERIFY(!wav.samples.isEmpty());
+    QCOMPARE(wav.samples, expected.samples);
 }
 
 void FileConversionTest::failedResultLeavesTheOlderOne_data()

@@ -2,7 +2,7 @@
 //
 //   sandboxprobe escape OUTPUT HOME TCP-PORT UDP-PORT UNIX-SOCKET TERMINAL-FD OUTSIDE-PID RESULT
 //     tries every way out it knows and says on its error output what came of each ("WHAT: done"
-//     or "WHAT: refused (REASON)"), names the variables of its environment, and then writes a
+//     or "WHAT: refused (REASON)"), its user and the variables of its environment, and then writes a
 //     small valid WAV into RESULT, with what it could read of the home folder hidden in chunks of
 //     its own before and after the sound.
 //   sandboxprobe allocate     takes memory until none is given, as FFmpeg does with a file that
@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -249,11 +250,14 @@ int escape(char *argv[])
     tell("read another process's environment",
          openAndClose("/proc/" + std::string(argv[8]) + "/environ", O_RDONLY));
     tell("signal Corvane", ::kill(pid_t(std::atoi(argv[8])), 0));
+    errno = EPERM;
+    tell("keep the right to gain privileges", ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1 ? -1 : 0);
     tryRefusedCalls(homeFile);
     std::string names;
     for (char **entry = environ; *entry; ++entry) {
         names += std::string(*entry).substr(0, std::strcspn(*entry, "=")) + ' ';
     }
+    std::fprintf(stderr, "runs as: %u\n", ::getuid());
     std::fprintf(stderr, "environment: %s\n", names.c_str());
 
     const std::string result = resultWith(readAll(homeFile));

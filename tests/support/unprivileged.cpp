@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr uid_t kUnprivilegedId = 65534;
+// A user of no name: not "nobody" either, whose id is also what the kernel shows for an id that
+// a namespace does not map, so a converter that lost the user's id would go unseen.
+constexpr uid_t kUnprivilegedId = 64999;
 
 [[noreturn]] void fail(const char *what, const std::string &path)
 {
@@ -104,8 +106,8 @@ void runUnprivileged(char *argv[])
         ::setenv(variable, folder.c_str(), 1);
     }
     std::vector<const char *> arguments{"setpriv",
-                                        "--reuid=65534",
-                                        "--regid=65534",
+                                        "--reuid=64999",
+                                        "--regid=64999",
                                         "--clear-groups",
                                         "--inh-caps=-all",
                                         "--bounding-set=-all",
