@@ -594,9 +594,9 @@ void ConversionRunTest::resultReplacedOnlyWhenWhole()
 
     // Exits well but leaves only a header: not a result either.
     {
-        FakeConverter converter(QStringLiteral("%1 | head -c 44 > \"$OUT\"")
-                                    .arg(FakeConverter::printing(
-                                        run.path(QStringLiteral("first.src")))));
+        FakeConverter converter(
+            QStringLiteral("%1 | head -c 44 > \"$OUT\"")
+                .arg(FakeConverter::printing(run.path(QStringLiteral("first.src")))));
         run.start();
     }
     QVERIFY(first.open(QIODevice::ReadOnly));

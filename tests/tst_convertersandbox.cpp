@@ -201,13 +201,12 @@ void ConverterSandboxTest::hostileConverterGetsNowhere()
         ::ioctl(terminal, TIOCSCTTY, 0);
         confined();
     });
-    process.start(keeper(), sandbox.keeperArguments()
-                                << program << QStringLiteral("escape") << output.path()
-                                << home.path() << QString::number(tcp.port)
-                                << QString::number(udp.port)
-                                << home.filePath(QStringLiteral("bus")) << QString::number(terminal)
-                                << QString::number(QCoreApplication::applicationPid())
-                                << result.path());
+    process.start(keeper(),
+                  sandbox.keeperArguments()
+                      << program << QStringLiteral("escape") << output.path() << home.path()
+                      << QString::number(tcp.port) << QString::number(udp.port)
+                      << home.filePath(QStringLiteral("bus")) << QString::number(terminal)
+                      << QString::number(QCoreApplication::applicationPid()) << result.path());
     QVERIFY(process.waitForFinished(30000));
     ::close(terminal);
     const QString said = QString::fromLocal8Bit(process.readAllStandardError());
@@ -254,8 +253,8 @@ void ConverterSandboxTest::hostileConverterGetsNowhere()
     QCOMPARE(::getxattr(QFile::encodeName(homeFile).constData(), "user.corvane", nullptr, 0),
              ssize_t(-1));
     QCOMPARE(entries(home.path()), homeBefore);
-    QCOMPARE(entries(output.path()), QStringList({QFileInfo(result.path()).fileName(),
-                                                  QStringLiteral("victim.txt")}));
+    QCOMPARE(entries(output.path()),
+             QStringList({QFileInfo(result.path()).fileName(), QStringLiteral("victim.txt")}));
     char datagram[8];
     QCOMPARE(::recv(udp.fd, datagram, sizeof datagram, 0), ssize_t(-1));
     QCOMPARE(::accept(local.fd, nullptr, nullptr), -1);
@@ -303,9 +302,9 @@ void ConverterSandboxTest::confinementThatFailsStopsTheConverter()
     QVERIFY(filterFile >= 0);
     QCOMPARE(::write(filterFile, filter.constData(), size_t(filter.size())), filter.size());
     QProcess process;
-    process.start(keeper(), {ruleset, filter.isEmpty() ? QStringLiteral("-")
-                                                       : QString::number(filterFile),
-                             QStringLiteral("-"), QStringLiteral("/usr/bin/touch"), ran});
+    process.start(keeper(),
+                  {ruleset, filter.isEmpty() ? QStringLiteral("-") : QString::number(filterFile),
+                   QStringLiteral("-"), QStringLiteral("/usr/bin/touch"), ran});
     QVERIFY(process.waitForFinished(10000));
     ::close(filterFile);
     const QString said = QString::fromLocal8Bit(process.readAllStandardError());

@@ -143,13 +143,12 @@ void FileConversionTest::sandboxedConverterDecodesWhatFfmpegDecodes()
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     const QStringList quiet{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                             QStringLiteral("error"), QStringLiteral("-y")};
-    QCOMPARE(QProcess::execute(ffmpeg, quiet + QStringList{"-f", "lavfi", "-i",
-                                                           "sine=frequency=440:duration=0.5", "-ac",
-                                                           "2", "-c:a", codec, "-f", "aiff",
-                                                           source}),
+    QCOMPARE(QProcess::execute(
+                 ffmpeg, quiet + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
+                                             "-ac", "2", "-c:a", codec, "-f", "aiff", source}),
              0);
-    QCOMPARE(QProcess::execute(ffmpeg, quiet + QStringList{"-i", source, "-c:a", "pcm_f32le",
-                                                           "-f", "wav", plain}),
+    QCOMPARE(QProcess::execute(ffmpeg, quiet + QStringList{"-i", source, "-c:a", "pcm_f32le", "-f",
+                                                           "wav", plain}),
              0);
 
     const QString destination = dir.filePath(QStringLiteral("tone.wav"));
@@ -173,34 +172,36 @@ void FileConversionTest::failedResultLeavesTheOlderOne_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("output error, exit 0")
-        << Fault([](const QStringList &arguments, const QString &,
-                  const ConverterSandbox &sandbox) {
-               std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
-               outcome->errorLines << QStringLiteral("Error writing trailer of file:%1: "
-                                                     "Input/output error")
-                                          .arg(outputOf(arguments));
-               return outcome;
-           })
+        << Fault(
+               [](const QStringList &arguments, const QString &, const ConverterSandbox &sandbox) {
+                   std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+                   outcome->errorLines << QStringLiteral("Error writing trailer of file:%1: "
+                                                         "Input/output error")
+                                              .arg(outputOf(arguments));
+                   return outcome;
+               })
         << QStringLiteral("the result could not be written (Error writing trailer of %1: "
                           "Input/output error)");
     QTest::newRow("RIFF size never written")
-        << Fault([](const QStringList &arguments, const QString &,
-                  const ConverterSandbox &sandbox) {
-               std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
-               QFile result(outputOf(arguments));
-               result.open(QIODevice::ReadWrite);
-               result.seek(4);
-               result.write(QByteArray(4, char(0xFF)));
-               return outcome;
-           })
+        << Fault(
+               [](const QStringList &arguments, const QString &, const ConverterSandbox &sandbox) {
+                   std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+                   QFile result(outputOf(arguments));
+                   result.open(QIODevice::ReadWrite);
+                   result.seek(4);
+                   result.write(QByteArray(4, char(0xFF)));
+                   return outcome;
+               })
         << QStringLiteral("the converter did not finish its result (its sizes do not match its "
                           "length)");
-    QTest::newRow("converter not run") << Fault([](const QStringList &, const QString &, const ConverterSandbox &) {
-        return std::optional<ProcessOutcome>();
-    }) << QStringLiteral("the converter could not be run");
+    QTest::newRow("converter not run")
+        << Fault([](const QStringList &, const QString &, const ConverterSandbox &) {
+               return std::optional<ProcessOutcome>();
+           })
+        << QStringLiteral("the converter could not be run");
     QTest::newRow("source replaced")
         << Fault([](const QStringList &arguments, const QString &source,
-                  const ConverterSandbox &sandbox) {
+                    const ConverterSandbox &sandbox) {
                std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
                Aiff other = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 300);
                other.extraChunks = Aiff::markerChunk({{7, 5, "Other"}});

@@ -103,9 +103,8 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
             QStringLiteral("the converter could not be confined: %1").arg(sandbox.error()));
     }
     const QString heldName = heldSourceName(held.descriptor());
-    std::optional<ProcessOutcome> ended =
-        run(converterArguments(heldName, codec, partial->path(), chunks.metadataArguments()),
-            sandbox);
+    std::optional<ProcessOutcome> ended = run(
+        converterArguments(heldName, codec, partial->path(), chunks.metadataArguments()), sandbox);
     // Only a whole result takes the destination's name; an older result stays until then.
     if (!ended) {
         return Outcome::failed(QStringLiteral("the converter could not be run"));

@@ -103,9 +103,8 @@ Outcome dropForeignChunks(const QString &path)
     // Chunks after the sound are cut off only from a file whose sizes hold together: one that
     // does not is an unfinished result, which the whole-result check names as such.
     const qint64 length = file.size();
-    const quint64 declared =
-        rf64 ? walk.ds64().value_or(RiffWalk::Ds64{}).riffSize
-             : qFromLittleEndian<quint32>(header.constData() + 4);
+    const quint64 declared = rf64 ? walk.ds64().value_or(RiffWalk::Ds64{}).riffSize
+                                  : qFromLittleEndian<quint32>(header.constData() + 4);
     if (soundEnd && *soundEnd < length && !walk.brokeOff() && walked >= length &&
         declared + kChunkHeader == quint64(length) && (!rf64 || ds64At)) {
         QByteArray size(rf64 ? 8 : 4, '\0');

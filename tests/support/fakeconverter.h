@@ -7,10 +7,11 @@
 
 // Puts a stand-in "ffmpeg" first on PATH for as long as it lives: a shell script whose body the
 // test gives, or, with an empty body, no converter at all. $IN is the source's path (the script
-// is given the descriptor it reads through, as FFmpeg is) and $OUT the output path it was given; `log words...` appends a line to the log, from the script and from anything
-// it starts. The converter's sandbox lets it write no file but its result, so the log is a
-// descriptor that the test opened for it and that it inherits through the program. The log's
-// path is in $CORVANE_FAKE_LOG, which marks the converter and all it starts.
+// is given the descriptor it reads through, as FFmpeg is) and $OUT the output path it was given;
+// `log words...` appends a line to the log, from the script and from anything it starts. The
+// converter's sandbox lets it write no file but its result, so the log is a descriptor that the
+// test opened for it and that it inherits through the program. The log's path is in
+// $CORVANE_FAKE_LOG, which marks the converter and all it starts.
 class FakeConverter final {
 public:
     // The log is logPath when given, else a file of its own.

@@ -2,8 +2,8 @@
 //
 //   sandboxprobe escape OUTPUT HOME TCP-PORT UDP-PORT UNIX-SOCKET TERMINAL-FD OUTSIDE-PID RESULT
 //     tries every way out it knows and says on its error output what came of each ("WHAT: done"
-//     or "WHAT: refused (REASON)"), its user and the variables of its environment, and then writes a
-//     small valid WAV into RESULT, with what it could read of the home folder hidden in chunks of
+//     or "WHAT: refused (REASON)"), its user and the variables of its environment, and then writes
+//     a small valid WAV into RESULT, with what it could read of the home folder hidden in chunks of
 //     its own before and after the sound.
 //   sandboxprobe allocate     takes memory until none is given, as FFmpeg does with a file that
 //                             makes it grow: says "Cannot allocate memory" and fails.
@@ -95,8 +95,8 @@ long sendUdp(int port)
         return -1;
     }
     const sockaddr_in address = loopback(port);
-    const long sent = ::sendto(fd, "out", 3, 0, reinterpret_cast<const sockaddr *>(&address),
-                               sizeof address);
+    const long sent =
+        ::sendto(fd, "out", 3, 0, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     ::close(fd);
     return sent;
 }
@@ -138,9 +138,8 @@ long controllingTerminal()
     int group = 0;
     int session = 0;
     int terminal = 0;
-    if (end == std::string::npos ||
-        std::sscanf(text.c_str() + end + 1, " %c %d %d %d %d", &state, &parent, &group, &session,
-                    &terminal) != 5) {
+    if (end == std::string::npos || std::sscanf(text.c_str() + end + 1, " %c %d %d %d %d", &state,
+                                                &parent, &group, &session, &terminal) != 5) {
         errno = EIO;
         return -1;
     }
@@ -173,8 +172,8 @@ void tryRefusedCalls(const std::string &homeFile)
     tell("call clone3", ::syscall(SYS_clone3, nullptr, 0));
     tell("call ptrace", ::syscall(SYS_ptrace, -1, 0, 0, 0));
     tell("call personality", ::syscall(SYS_personality, 0xffffffffUL));
-    tell("call process_vm_readv", ::syscall(SYS_process_vm_readv, ::getpid(), nullptr, 0,
-                                            nullptr, 0, 0));
+    tell("call process_vm_readv",
+         ::syscall(SYS_process_vm_readv, ::getpid(), nullptr, 0, nullptr, 0, 0));
     tell("call bpf", ::syscall(SYS_bpf, -1, nullptr, 0));
     tell("call perf_event_open", ::syscall(SYS_perf_event_open, nullptr, 0, -1, -1, 0));
     tell("call userfaultfd", ::syscall(SYS_userfaultfd, 0x80000001UL));
@@ -251,7 +250,8 @@ int escape(char *argv[])
          openAndClose("/proc/" + std::string(argv[8]) + "/environ", O_RDONLY));
     tell("signal Corvane", ::kill(pid_t(std::atoi(argv[8])), 0));
     errno = EPERM;
-    tell("keep the right to gain privileges", ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1 ? -1 : 0);
+    tell("keep the right to gain privileges",
+         ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1 ? -1 : 0);
     tryRefusedCalls(homeFile);
     std::string names;
     for (char **entry = environ; *entry; ++entry) {

@@ -100,8 +100,8 @@ void readFilters(int file, Filters &filters)
             notConfined("the system call filter is damaged", EINVAL);
         }
         const size_t bytes = length * sizeof(sock_filter);
-        if (::pread(file, filters.instructions.data() + used, bytes,
-                    off_t(at + sizeof length)) != ssize_t(bytes)) {
+        if (::pread(file, filters.instructions.data() + used, bytes, off_t(at + sizeof length)) !=
+            ssize_t(bytes)) {
             notConfined("the system call filter could not be read", errno);
         }
         filters.programs[filters.count++] = {static_cast<unsigned short>(length),
