@@ -1,5 +1,6 @@
 // Compares a real conversion run, driven through the main window as a user sees it, with a plain
-// loop that starts the same FFmpeg commands one after another, and the plain loop with itself.
+// loop that starts the same FFmpeg commands one after another with the system's ffmpeg, and the
+// plain loop with itself. The run uses the converter Corvane runs (its own, where it was built).
 // What the run adds is its own cost: the window, the waiting, the checks of every result and
 // putting each result in place.
 //
@@ -14,6 +15,7 @@
 #include "convert/converterarguments.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
+#include "statistics.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,25 +81,6 @@ qint64 timePlainLoop(const QStringList &sources, const QString &out)
         }
     }
     return timer.nsecsElapsed();
-}
-
-struct Median {
-    double median;
-    double low;
-    double high;
-};
-
-// The median and its 95 % interval from the order statistics (no assumption about the shape of
-// the spread).
-Median medianWithInterval(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = int(values.size());
-    const double middle = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    const double half = 0.98 * std::sqrt(double(n));
-    const int low = std::max(0, int(std::floor(n / 2.0 - half)));
-    const int high = std::min(n - 1, int(std::ceil(n / 2.0 + half)));
-    return {middle, values[low], values[high]};
 }
 
 } // namespace

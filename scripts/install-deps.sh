@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     ffmpeg libseccomp-dev libsndfile1-dev libimage-exiftool-perl
     desktop-file-utils libglib2.0-bin appstream binutils
+    dpkg-dev debian-archive-keyring patch xz-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
     fonts-liberation
 )

@@ -313,7 +313,8 @@ void ConversionTest::badInputsAreNamedAndLeaveNothing()
         QVERIFY(!QFile::exists(
             converter.path(QStringLiteral("out/") + name.chopped(4) + QStringLiteral(".wav"))));
     }
-    QVERIFY2(message.contains(QStringLiteral("Invalid data found when processing input")),
+    QVERIFY2(message.contains(converter.path(QStringLiteral("text.aif")) +
+                              QStringLiteral(": it is not an AIFF file")),
              qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("No such file or directory")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("no audio")), qPrintable(message));
@@ -404,8 +405,8 @@ void ConversionTest::fullDiskIsNamed()
                   "namespace); the full disk is tested through the seam in the converter");
         }
     }
-    // The seam reaches the real converter through a wrapper script first on PATH, from the
-    // wrapper's own folder: the converter is given no variable and no file of the test's.
+    // The seam reaches the real converter through a wrapper script, from the wrapper's own
+    // folder: the converter is given no variable and no file of the test's.
     std::optional<FakeConverter> wrapper;
     if (!smallFileSystem) {
         wrapper.emplace(QStringLiteral("LD_PRELOAD=\"${0%/*}/fulldisk.so\" "

@@ -2,11 +2,13 @@
 // leaves behind, and the result checked down to its samples.
 #include "aiff.h"
 #include "common/convertersandbox.h"
+#include "convert/converterprogram.h"
 #include "convert/fileconversion.h"
 #include "convert/processrunner.h"
 #include "convert/resultsaver.h"
 #include "wav.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -41,7 +43,8 @@ std::optional<ProcessOutcome> runFfmpegConfined(const QStringList &arguments,
                                                 const ConverterSandbox &sandbox)
 {
     ProcessRunner runner;
-    return runner.runAndWait(QStringLiteral("ffmpeg"), arguments, nullptr, QString(), std::nullopt,
+    return runner.runAndWait(ConverterProgram::find(QCoreApplication::applicationDirPath()).path(),
+                             arguments, nullptr, QString(), std::nullopt,
                              std::nullopt, &sandbox);
 }
 
@@ -51,6 +54,8 @@ class FileConversionTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void ownConverterReadsAiffAlone_data();
+    void ownConverterReadsAiffAlone();
     void whatTheConverterAddsNeverLeaves();
     void sandboxedConverterDecodesWhatFfmpegDecodes_data();
     void sandboxedConverterDecodesWhatFfmpegDecodes();
@@ -90,6 +95,44 @@ void FileConversionTest::wholeResultTakesItsName()
     QVERIFY(contents(destination).contains("cue "));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(),
              1);
+}
+
+// Corvane's own converter reads AIFF and AIFF-C files and nothing else: a file of another kind
+// under an AIFF name is refused in plain words, and no other reader is there to try it.
+void FileConversionTest::ownConverterReadsAiffAlone_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("a WAV file") << "wav";
+    QTest::newRow("a Matroska file") << "matroska";
+}
+
+void FileConversionTest::ownConverterReadsAiffAlone()
+{
+    QFETCH(QString, format);
+    const ConverterProgram own = ConverterProgram::find(QCoreApplication::applicationDirPath());
+    if (own.kind() != ConverterProgram::Kind::Own) {
+        QSKIP("Corvane's own converter was not built here: the build said why");
+    }
+    QProcess demuxers;
+    demuxers.start(own.path(), {QStringLiteral("-hide_banner"), QStringLiteral("-demuxers")});
+    QVERIFY(demuxers.waitForFinished());
+    const QStringList readers = QString::fromUtf8(demuxers.readAllStandardOutput())
+                                    .section(QStringLiteral("--\n"), 1)
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(readers.size(), 1);
+    QCOMPARE(readers.first().simplified().section(QLatin1Char(' '), 1, 1), QStringLiteral("aiff"));
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("x.aif"));
+    QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                               {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                "sine=duration=0.1", "-c:a", "pcm_s16le", "-f", format, source}),
+             0);
+    ResultSaver saver;
+    QCOMPARE(FileConversion::convert(source, dir.filePath(QStringLiteral("x.wav")),
+                                     QStringLiteral("pcm_s16le"), runFfmpegConfined, saver)
+                 .reason(),
+             QStringLiteral("it is not an AIFF file"));
 }
 
 // A converter taken over could hide what it read in a chunk of its result: the result the user

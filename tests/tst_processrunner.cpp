@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -177,7 +176,7 @@ void ProcessRunnerTest::familyEndsWithItsProgram()
             runner.abort();
         });
     }
-    const ProcessOutcome outcome = runner.runAndWait(QStringLiteral("ffmpeg"), {}, nullptr, {});
+    const ProcessOutcome outcome = runner.runAndWait(converter.path(), {}, nullptr, {});
     qunsetenv("LD_PRELOAD");
 
     QCOMPARE(converter.logLines(), QStringList{"started"});
@@ -221,7 +220,7 @@ void ProcessRunnerTest::killedKeeperTakesItsNamespaceAlong()
     keeper.setChildProcessModifier(ProcessFamily::childSetup());
     keeper.start(ProcessFamily::keeperPath(QCoreApplication::applicationDirPath()),
                  {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
-                  QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))});
+                  converter.path()});
     QVERIFY(keeper.waitForStarted());
     QTRY_COMPARE(converter.logLines(), QStringList{"started"});
     const QList<qint64> family = converter.running();

@@ -1,11 +1,13 @@
 #include "commandline.h"
 
 #include "common/convertersandbox.h"
+#include "convert/converterprogram.h"
 
 #include "shell/buildsettings.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace {
 
@@ -66,10 +68,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (parser.isSet(version)) {
         commandLine.m_endsHere = true;
-        // Which confinement converters get here, so that a user can check it.
-        commandLine.m_output =
-            QStringLiteral("Corvane %1\n%2\n")
-                .arg(QStringLiteral(CORVANE_VERSION), ConverterSandbox::description());
+        // Which converter runs and which confinement it gets here, so that a user can check it.
+        const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        commandLine.m_output = QStringLiteral("Corvane %1\n%2\n%3\n")
+                                   .arg(QStringLiteral(CORVANE_VERSION),
+                                        ConverterProgram::find(folder).description(),
+                                        ConverterSandbox::description());
         return commandLine;
     }
     commandLine.m_paths = parser.positionalArguments();

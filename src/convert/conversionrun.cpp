@@ -1,5 +1,6 @@
 #include "conversionrun.h"
 
+#include "converterprogram.h"
 #include "destination.h"
 #include "endmessage.h"
 #include "fileconversion.h"
@@ -17,7 +18,7 @@
 #include "shell/pointerstates.h"
 #include "shell/progressbar.h"
 
-#include <QStandardPaths>
+#include <QCoreApplication>
 
 #include <cmath>
 
@@ -94,9 +95,11 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     }
     trap.step(108, [&] { m_controls.pointer.showBusy(); });
 
-    // The system's FFmpeg, looked up afresh for every run.
+    // Looked up afresh for every run: a converter installed or named since is taken.
     QString converter;
-    trap.step(110, [&] { converter = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); });
+    trap.step(110, [&] {
+        converter = ConverterProgram::find(QCoreApplication::applicationDirPath()).path();
+    });
     if (converter.isEmpty()) {
         m_controls.pointer.showDefault();
         m_dialogs.message(applicationTitle,

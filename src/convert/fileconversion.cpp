@@ -45,6 +45,14 @@ QString converterMessage(QString line, const QString &source, const QString &hel
     return line;
 }
 
+// Whether the file begins as an AIFF or AIFF-C file does. Read from the held file, which is
+// left where it was.
+bool looksLikeAiff(QIODevice &file)
+{
+    const QByteArray header = file.seek(0) ? file.read(12) : QByteArray();
+    return header.startsWith("FORM") && (header.mid(8) == "AIFF" || header.mid(8) == "AIFC");
+}
+
 QString failureReason(const ProcessOutcome &ended, const Outcome &whole)
 {
     if (!ended.started) {
@@ -94,6 +102,7 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
         return Outcome::failed(held.error());
     }
     const SamplerChunks chunks = SamplerChunks::read(held.device());
+    const bool aiff = looksLikeAiff(held.device());
     // The converter may read its source and write its temporary result, and nothing else of the
     // user's.
     const ConverterSandbox sandbox(partial->path(), held.descriptor(),
@@ -131,6 +140,11 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
     }
     const Outcome whole = checkWholeResult(partial->path());
     if (!ended->started || ended->exitCode != 0 || ended->crashed || !whole.isDone()) {
+        // A converter built for AIFF alone has no other reader to try, and its own words
+        // ("Invalid data found") would call a file of another kind damaged.
+        if (ended->started && !aiff) {
+            return Outcome::failed(QStringLiteral("it is not an AIFF file"));
+        }
         return Outcome::failed(failureReason(*ended, whole));
     }
     const SamplerChunksWriter::Added added =

@@ -8,8 +8,10 @@ progress bar tells its text and value during a run, and that Enter presses a foc
 Prints what it saw and ends with 0 when all holds.
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -98,7 +100,15 @@ def tab_to(name):
 program = sys.argv[1]
 launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
 time.sleep(1)
-environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+# Each file takes as long as a file of a few seconds takes: Corvane's own converter is done with
+# the short sample files in milliseconds, before anything could be heard of them.
+converter_folder = tempfile.mkdtemp()
+converter = os.path.join(converter_folder, "ffmpeg")
+with open(converter, "w") as script:
+    script.write('#!/bin/sh\nsleep 0.3\nexec %s "$@"\n' % shutil.which("ffmpeg"))
+os.chmod(converter, 0o755)
+environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                   CORVANE_FFMPEG=converter)
 corvane = subprocess.Popen([program] + sys.argv[2:], env=environment)
 try:
     app = wait_for(application)
@@ -186,5 +196,6 @@ finally:
     corvane.terminate()
     corvane.wait(10)
     launcher.terminate()
+    shutil.rmtree(converter_folder)
 print("%d failed" % len(failures))
 sys.exit(1 if failures else 0)

@@ -23,7 +23,10 @@ ConversionWindow::ConversionWindow()
 void ConversionWindow::addRows(const QStringList &names)
 {
     for (const QString &name : names) {
-        QFile(path(name)).open(QIODevice::WriteOnly);
+        // Begins as an AIFF file does: the stand-in converters read nothing more of it.
+        QFile row(path(name));
+        row.open(QIODevice::WriteOnly);
+        row.write(QByteArray("FORM\0\0\0\4AIFF", 12));
         list->addListRow(path(name));
     }
 }

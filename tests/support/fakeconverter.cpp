@@ -20,34 +20,34 @@ void writeScript(const QString &path, const QByteArray &body)
 } // namespace
 
 FakeConverter::FakeConverter(const QString &scriptBody, const QString &logPath)
-    : m_savedPath(qgetenv("PATH"))
-    , m_logPath(logPath.isEmpty() ? m_folder.filePath(QStringLiteral("converter.log")) : logPath)
+    : m_logPath(logPath.isEmpty() ? m_folder.filePath(QStringLiteral("converter.log")) : logPath)
 {
+    qputenv("CORVANE_FFMPEG", QFile::encodeName(path()));
     if (scriptBody.isEmpty()) {
-        qputenv("PATH", m_folder.path().toLocal8Bit());
         return;
     }
     // Not closed on exec: every program started from here on holds it.
     m_logFd = ::open(QFile::encodeName(m_logPath).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     writeScript(m_folder.filePath(QStringLiteral("log")),
                 "printf '%s\\n' \"$*\" >&" + QByteArray::number(m_logFd));
-    // The script runs with its mark in its own environment, where running() finds it. It finds
+    // The script runs with its mark in its own environment, where running() finds it, and with
+    // its own folder on PATH, where "log" is. It finds
     // its input and output by what they are: IN follows "-i", OUT is the last
     // argument, both without their "file:".
     writeScript(m_folder.filePath(QStringLiteral("ffmpeg")),
                 "mark='" + QFile::encodeName(m_logPath) +
                     "'\n[ \"$CORVANE_FAKE_LOG\" = \"$mark\" ] || CORVANE_FAKE_LOG=$mark exec "
                     "\"$0\" \"$@\"\n"
+                    "PATH=\"${0%/*}:$PATH\"\n"
                     "IN=\nprev=\nfor a; do [ \"$prev\" = -i ] && IN=$a; prev=$a; OUT=$a; done\n"
                     "IN=${IN#file:}\nOUT=${OUT#file:}\n"
                     "case $IN in /proc/self/fd/*) IN=$(readlink \"$IN\");; esac\n" +
                     scriptBody.toLocal8Bit());
-    qputenv("PATH", m_folder.path().toLocal8Bit() + ':' + m_savedPath);
 }
 
 FakeConverter::~FakeConverter()
 {
-    qputenv("PATH", m_savedPath);
+    qunsetenv("CORVANE_FFMPEG");
     if (m_logFd >= 0) {
         ::close(m_logFd);
     }

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Puts a stand-in "ffmpeg" first on PATH for as long as it lives: a shell script whose body the
-// test gives, or, with an empty body, no converter at all. $IN is the source's path (the script
+// Names a stand-in converter in CORVANE_FFMPEG for as long as it lives: a shell script whose body
+// the test gives, or, with an empty body, a converter that is not there. $IN is the source's path (the script
 // is given the descriptor it reads through, as FFmpeg is) and $OUT the output path it was given;
 // `log words...` appends a line to the log, from the script and from anything it starts. The
 // converter's sandbox lets it write no file but its result, so the log is a descriptor that the
@@ -26,6 +26,7 @@ public:
 
     // The stand-in's own folder, which the converter's sandbox lets it read.
     QString folder() const { return m_folder.path(); }
+    QString path() const { return m_folder.filePath(QStringLiteral("ffmpeg")); }
     QString logPath() const { return m_logPath; }
     QStringList logLines() const;
     // The processes, as this test numbers them, of the converter that logs to logPath and of
@@ -35,7 +36,6 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    QByteArray m_savedPath;
     QString m_logPath;
     int m_logFd = -1;
 };
