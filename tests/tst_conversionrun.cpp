@@ -23,9 +23,14 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +70,8 @@ private slots:
     void init() { TestSettings::clear(); }
 
     void progressPerRowAndResetAfter();
+    void notARegularFileFailsItsRow_data();
+    void notARegularFileFailsItsRow();
     void secondClickReturnsAtOnce();
     void rowsReorderedDuringRunAreConvertedInNewOrder();
     void closingDuringRunStopsConverterAndRemovesOutput();
@@ -315,6 +322,13 @@ void ConversionRunTest::reasonsAreTrue_data()
            "echo \"Error writing trailer of file:$OUT: Input/output error\" >&2"
         << "the result could not be written (Error writing trailer of DESTINATION: Input/output "
            "error)";
+    QTest::newRow("an output error, then 16 KiB of other messages")
+        << "small > \"$OUT\"\n"
+           "echo \"Error writing trailer of file:$OUT: No space left on device\" >&2\n"
+           "i=0; while [ $i -lt 400 ]; do echo \"another message, number $i of 400\" >&2; "
+           "i=$((i+1)); done"
+        << "the result could not be written (Error writing trailer of DESTINATION: No space left "
+           "on device)";
     QTest::newRow("its file not closed, exit 0")
         << "small > \"$OUT\"\necho \"Error closing file file:$OUT: Input/output error\" >&2"
         << "the result could not be written (Error closing file DESTINATION: Input/output error)";
@@ -363,6 +377,43 @@ void ConversionRunTest::reasonsAreTrue()
                                                                      run.path("a.wav")))});
     QCOMPARE(contents(run.path("a.wav")), older);
     QCOMPARE(unfinished(run.folder.path()), QStringList());
+}
+
+void ConversionRunTest::notARegularFileFailsItsRow_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a named pipe") << int(S_IFIFO);
+    QTest::newRow("a socket") << int(S_IFSOCK);
+    QTest::newRow("a device") << int(S_IFCHR);
+}
+
+// What is given as a file but is none (on the command line, by a drop, typed in the dialog)
+// fails its row before any converter reads it, and the run goes on: a named pipe would
+// otherwise hold the run at that row for ever.
+void ConversionRunTest::notARegularFileFailsItsRow()
+{
+    QFETCH(int, kind);
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0));
+    const QString odd = kind == S_IFCHR ? QStringLiteral("/dev/null") : run.path("odd.aif");
+    const QByteArray oddPath = QFile::encodeName(odd);
+    if (kind == S_IFIFO) {
+        QVERIFY(::mkfifo(oddPath.constData(), 0600) == 0);
+    } else if (kind == S_IFSOCK) {
+        QVERIFY(::mknod(oddPath.constData(), S_IFSOCK | 0600, 0) == 0);
+    }
+    run.list->addListRow(odd);
+    run.addRows({"b.aif"});
+    run.saveTo(run.path(QStringLiteral("out")));
+    run.start();
+
+    QCOMPARE(run.messages(),
+             QStringList{QStringLiteral("Done.\n\n1 file was not converted:\n%1: it is not a "
+                                        "regular file")
+                             .arg(odd)});
+    QCOMPARE(converter.logLines(), QStringList{run.path(QStringLiteral("b.aif"))});
+    QVERIFY(QFileInfo::exists(run.path(QStringLiteral("out/b.wav"))));
 }
 
 void ConversionRunTest::failuresNamedAndCapped_data()
@@ -822,9 +873,15 @@ void ConversionRunTest::noFormatSaidOnce()
 void ConversionRunTest::sourceChangedDuringItsConversion_data()
 {
     QTest::addColumn<int>("change");
-    QTest::newRow("replaced by another file") << 0;
-    QTest::newRow("written over in place") << 1;
-    QTest::newRow("deleted") << 2;
+    QTest::addColumn<bool>("contentMayHaveChanged");
+    QTest::newRow("replaced by another file") << 0 << true;
+    QTest::newRow("written over in place") << 1 << true;
+    QTest::newRow("deleted") << 2 << true;
+    // Each alone: what a comparison without the nanoseconds, or without the size, would miss.
+    QTest::newRow("same size rewritten within its second") << 3 << true;
+    QTest::newRow("size changed, times put back") << 4 << true;
+    // A new mode and a new link move the change time and nothing a converter reads.
+    QTest::newRow("its mode changed and a link made") << 5 << false;
 }
 
 // The loops and markers of the result must be those of the sound it holds: a source that is not
@@ -833,11 +890,18 @@ void ConversionRunTest::sourceChangedDuringItsConversion_data()
 void ConversionRunTest::sourceChangedDuringItsConversion()
 {
     QFETCH(int, change);
+    QFETCH(bool, contentMayHaveChanged);
     ConversionWindow run;
     const QString source = run.path(QStringLiteral("a.aif"));
     Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 1000);
     aiff.extraChunks = Aiff::markerChunk({{1, 100, "Start"}});
     aiff.write(source);
+    const QByteArray sourcePath = QFile::encodeName(source);
+    struct stat original {};
+    QVERIFY(::stat(sourcePath.constData(), &original) == 0);
+    // Within the second it was written in, as a quick second write would be.
+    timespec withinItsSecond = original.st_mtim;
+    withinItsSecond.tv_nsec = std::min(withinItsSecond.tv_nsec + 1, 999999999L);
     aiff.extraChunks = Aiff::markerChunk({{1, 700, "Elsewhere"}, {2, 900, "More"}});
     aiff.write(run.path(QStringLiteral("other.aif")));
     Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
@@ -860,14 +924,37 @@ void ConversionRunTest::sourceChangedDuringItsConversion()
             QFile file(source);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(contents(other));
-        } else {
+        } else if (change == 2) {
             QVERIFY(QFile::remove(source));
+        } else if (change == 3 || change == 4) {
+            QByteArray bytes = contents(source);
+            if (change == 3) {
+                bytes[bytes.size() - 1] = char(bytes.back() ^ 0x55);
+            } else {
+                bytes.append(2, '\0');
+            }
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(bytes);
+            file.close();
+            const timespec times[2] = {original.st_atim,
+                                       change == 3 ? withinItsSecond : original.st_mtim};
+            QVERIFY(::utimensat(AT_FDCWD, sourcePath.constData(), times, 0) == 0);
+        } else {
+            QVERIFY(::chmod(sourcePath.constData(), 0600) == 0);
+            QVERIFY(::link(sourcePath.constData(), (sourcePath + ".link").constData()) == 0);
         }
     });
     changer.start(10);
     run.list->addListRow(source);
     run.start();
 
+    if (!contentMayHaveChanged) {
+        QVERIFY2(!run.messages().join(QLatin1Char('\n')).contains(QLatin1String("changed")),
+                 qPrintable(run.messages().join(QLatin1Char('\n'))));
+        QVERIFY(contents(run.path(QStringLiteral("a.wav"))) != older);
+        return;
+    }
     QCOMPARE(run.messages(),
              QStringList{QStringLiteral("Done.\n\n1 file was not converted:\n%1: the source "
                                         "changed while it was converted")

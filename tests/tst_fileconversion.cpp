@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -109,9 +110,23 @@ void FileConversionTest::ownConverterReadsAiffAlone_data()
 void FileConversionTest::ownConverterReadsAiffAlone()
 {
     QFETCH(QString, format);
-    const ConverterProgram own = ConverterProgram::find(QCoreApplication::applicationDirPath());
-    if (own.kind() != ConverterProgram::Kind::Own) {
+    if (!QFileInfo::exists(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/corvane-ffmpeg"))) {
         QSKIP("Corvane's own converter was not built here: the build said why");
+    }
+    const ConverterProgram own = ConverterProgram::find(QCoreApplication::applicationDirPath());
+    QCOMPARE(own.kind(), ConverterProgram::Kind::Own);
+    // Every decoder that the AIFF reader's codec table can ask for is there.
+    QProcess decoders;
+    decoders.start(own.path(), {QStringLiteral("-hide_banner"), QStringLiteral("-decoders")});
+    QVERIFY(decoders.waitForFinished());
+    const QString decoderList = QString::fromUtf8(decoders.readAllStandardOutput());
+    for (const char *decoder :
+         {"pcm_s8", "pcm_u8", "pcm_s16be", "pcm_s16le", "pcm_s24be", "pcm_s32be", "pcm_f32be",
+          "pcm_f64be", "pcm_alaw", "pcm_mulaw", "mace3", "mace6", "gsm", "g722", "g726le",
+          "adpcm_ima_qt", "adpcm_ima_ws", "qdmc", "qdm2", "qcelp", "sdx2_dpcm"}) {
+        QVERIFY2(decoderList.contains(QLatin1Char(' ') + QLatin1String(decoder) + QLatin1Char(' ')),
+                 decoder);
     }
     QProcess demuxers;
     demuxers.start(own.path(), {QStringLiteral("-hide_banner"), QStringLiteral("-demuxers")});

@@ -1,5 +1,6 @@
 // The sample files: their record in the settings, the "Load Sample/Example Files" button, and
 // real conversions of every sample.
+#include "convert/wavformat.h"
 #include "filelist/filelistview.h"
 #include "filelist/scrambler.h"
 #include "startedform.h"
@@ -9,7 +10,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -202,6 +205,7 @@ void SamplesTest::everySampleConverts()
     started.find<QPushButton>("PushButton5")->click();
     QCOMPARE(started.find<FileListView>("ListView1")->rowCount(), kSamples.size());
     started.find<QComboBox>("Combo1")->setCurrentIndex(entry);
+    const QString codec = getWAVFormat(started.find<QComboBox>("Combo1")->itemText(entry));
     started.find<QLineEdit>("Text1")->setText(out.path());
     started.find<QPushButton>("PushButton2")->click();
     QCOMPARE(started.dialogs.messages.size(), 1);
@@ -222,6 +226,15 @@ void SamplesTest::everySampleConverts()
             peak = std::max(peak, std::abs(value));
         }
         QVERIFY2(peak > 0.1 && peak < 0.99, qPrintable(name));
+        // Sample for sample what the system's ffmpeg makes of the same file.
+        const QString plain = out.filePath(QStringLiteral("plain.wav"));
+        QCOMPARE(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                                   {QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                    QStringLiteral("-y"), QStringLiteral("-i"),
+                                    QStringLiteral(CORVANE_PROGRAM_FOLDER "/Samples/") + sample.name,
+                                    QStringLiteral("-acodec"), codec, plain}),
+                 0);
+        QCOMPARE(wav.samples, Wav::read(plain).samples);
     }
 }
 

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QDBusMessage>
+#include <QUrl>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 namespace {
@@ -99,6 +102,7 @@ private slots:
     void init() { TestSettings::clear(); }
 
     void openedFilesJoinTheOpenWindow();
+    void onlyLocalFilesAreTaken();
     void openedDuringARunJoinWithoutDisturbingIt();
     void notifiedOnlyWhenNotWatching_data();
     void notifiedOnlyWhenNotWatching();
@@ -138,6 +142,50 @@ void SessionBusTest::openedFilesJoinTheOpenWindow()
     QVERIFY(plain.endedWithoutWindow());
     QTest::qWait(200);
     QCOMPARE(rows(*window.list).size(), 2);
+}
+
+// Another program on the bus can hand over only what a user could choose: absolute local files.
+// A window that gets to the call after its caller gave up and opened a window of its own leaves
+// the files to that one. A name beginning with ":" is a file like any other.
+void SessionBusTest::onlyLocalFilesAreTaken()
+{
+    ConversionWindow window;
+    ApplicationService service;
+    QCOMPARE(service.claim(), ApplicationService::Claim::Claimed);
+    service.deliverTo(*window.started.form);
+    // Not window.path(): Qt's own paths take ":take1.aif" for a resource.
+    const QString colonName = window.folder.path() + QStringLiteral("/:take1.aif");
+    for (const QString &name : {window.path("c.aif"), window.path("d.aif"), colonName,
+                                window.path("late.aif")}) {
+        QFile(name).open(QIODevice::WriteOnly);
+    }
+    const auto open = [this](const QStringList &uris, const QVariantMap &platformData) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("app.corvane.Corvane"), QStringLiteral("/app/corvane/Corvane"),
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"));
+        call << uris << platformData;
+        return m_other.call(call, QDBus::BlockWithGui).type() == QDBusMessage::ReplyMessage;
+    };
+    QVERIFY(open({QStringLiteral("c.aif"), QStringLiteral("https://example.org/c.aif"),
+                  QStringLiteral("file://elsewhere") + window.path("c.aif"),
+                  QStringLiteral("file:c.aif"),
+                  QUrl::fromLocalFile(window.path("c.aif")).toString(),
+                  QStringLiteral("file://localhost") + window.path("d.aif")},
+                 {}));
+    QTRY_COMPARE(rows(*window.list), (QStringList{window.path("c.aif"), window.path("d.aif")}));
+
+    QVERIFY(open({QUrl::fromLocalFile(window.path("late.aif")).toString()},
+                 {{QStringLiteral("corvane-given-up-at"),
+                   QDeadlineTimer::current().deadlineNSecs() - 1}}));
+    QTest::qWait(200);
+    QCOMPARE(rows(*window.list).size(), 2);
+
+    SecondStart second;
+    second.program.setWorkingDirectory(window.folder.path());
+    second.start({QStringLiteral(":take1.aif")});
+    QVERIFY(second.endedWithoutWindow());
+    QTRY_COMPARE(rows(*window.list).size(), 3);
+    QCOMPARE(rows(*window.list).last(), colonName);
 }
 
 void SessionBusTest::openedDuringARunJoinWithoutDisturbingIt()

@@ -2,11 +2,16 @@
 
 #include "form1.h"
 
+#include "common/pathhelpers.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QFileInfo>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QUrl>
+
+#include <optional>
 
 namespace {
 
@@ -16,6 +21,25 @@ const QString kObjectPath = QStringLiteral("/app/corvane/Corvane");
 const QString kInterface = QStringLiteral("org.freedesktop.Application");
 // A window that does not answer in this time is taken as hung: the start opens its own.
 constexpr int kHandOverTimeoutMs = 5000;
+// When the caller stops waiting, on the system's monotonic clock: a window that gets to the
+// call only after that leaves the files to the window the caller opened instead.
+const QString kGivenUpAt = QStringLiteral("corvane-given-up-at");
+
+// Only what a user chose: an absolute local path, as a file: address with no host, or the
+// local one.
+std::optional<QString> localPath(const QString &uri)
+{
+    const QUrl url(uri, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("file") ||
+        !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
+        return std::nullopt;
+    }
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (!path.startsWith(QLatin1Char('/'))) {
+        return std::nullopt;
+    }
+    return QDir::cleanPath(path);
+}
 
 } // namespace
 
@@ -63,11 +87,13 @@ bool ApplicationService::handOver(const QStringList &paths)
         // Made absolute here: the running window has a working folder of its own.
         QStringList uris;
         for (const QString &path : paths) {
-            uris << QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
+            uris << QUrl::fromLocalFile(absoluteFilePath(path)).toString(QUrl::FullyEncoded);
         }
         call = QDBusMessage::createMethodCall(kServiceName, kObjectPath, kInterface,
                                               QStringLiteral("Open"));
-        call << uris << QVariantMap();
+        const QVariantMap platformData{
+            {kGivenUpAt, QDeadlineTimer(kHandOverTimeoutMs).deadlineNSecs()}};
+        call << uris << platformData;
     }
     const QDBusMessage reply =
         QDBusConnection::sessionBus().call(call, QDBus::Block, kHandOverTimeoutMs);
@@ -91,15 +117,24 @@ void ApplicationService::Activate(const QVariantMap &)
     emit activated();
 }
 
-void ApplicationService::Open(const QStringList &uris, const QVariantMap &)
+void ApplicationService::Open(const QStringList &uris, const QVariantMap &platformData)
 {
+    // The caller opened a window of its own for these files while this one was busy.
+    const QVariant givenUpAt = platformData.value(kGivenUpAt);
+    if (givenUpAt.isValid() &&
+        QDeadlineTimer::current().deadlineNSecs() >= givenUpAt.toLongLong()) {
+        return;
+    }
     QStringList paths;
     for (const QString &uri : uris) {
-        const QUrl url(uri);
-        paths << (url.isLocalFile() ? url.toLocalFile() : uri);
+        if (const std::optional<QString> path = localPath(uri)) {
+            paths << *path;
+        }
     }
     emit activated();
-    emit opened(paths);
+    if (!paths.isEmpty()) {
+        emit opened(paths);
+    }
 }
 
 // The program has no actions of its own to start.

@@ -198,7 +198,7 @@ void Form1::addStartingPaths(const QStringList &paths)
 {
     QStringList fullPaths;
     for (const QString &path : paths) {
-        fullPaths << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        fullPaths << QDir::toNativeSeparators(absoluteFilePath(path));
     }
     m_dropFiles->ListView1_OLEDragDrop(fullPaths);
 }

@@ -481,7 +481,8 @@ QString ConverterLimits::keeperArgument() const
 
 ConverterSandbox::ConverterSandbox(const QString &writableFile, int sourceDescriptor,
                                    const ConverterLimits &limits)
-    : m_source(sourceDescriptor)
+    : m_writableFile(writableFile)
+    , m_source(sourceDescriptor)
     , m_limits(limits)
 {
     m_ruleset = makeRuleset(QFile::encodeName(writableFile), sourceDescriptor, m_error);

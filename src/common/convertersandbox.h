@@ -39,6 +39,8 @@ public:
     // Why the sandbox this system offers could not be made; empty when it was. The converter
     // must not run without it.
     QString error() const { return m_error; }
+    // The one file the converter writes: its output.
+    QString writableFile() const { return m_writableFile; }
 
     // What corvane-keeper is given to confine its converter: the Landlock ruleset and the file of
     // the seccomp programs, each "-" where this system has none, and the limits.
@@ -51,6 +53,7 @@ public:
     static QString description();
 
 private:
+    QString m_writableFile;
     int m_ruleset = -1;
     int m_source = -1;
     ConverterLimits m_limits;

@@ -12,8 +12,8 @@ namespace {
 
 template <typename State> void take(const struct stat &info, State &state)
 {
-    state = {FileIdentity::of(info), qint64(info.st_size), qint64(info.st_ctim.tv_sec),
-             qint64(info.st_ctim.tv_nsec)};
+    state = {FileIdentity::of(info), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+             qint64(info.st_mtim.tv_nsec)};
 }
 
 } // namespace
@@ -26,6 +26,11 @@ HeldFile::HeldFile(const QString &path)
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0) {
         m_error = systemErrorText(errno);
+        // A socket, or a device without a driver, cannot be opened at all: said as what it is.
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            m_error = QStringLiteral("it is not a regular file");
+        }
         m_known = stateOf(path, m_state);
         return;
     }

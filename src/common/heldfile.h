@@ -24,16 +24,19 @@ public:
     // The open file, for a program that is to read this very file; -1 when it is not open.
     int descriptor() const { return m_fd; }
     qint64 size() const { return m_state.size; }
-    // Whether the name still stands for the file as it was opened: the same file, of the same
-    // size, not written or replaced since. A file that could not be opened is judged by its name.
+    // Whether the name still stands for the file as it was opened: the same file (device and
+    // inode), of the same size and modification time to the nanosecond, so not written or
+    // replaced since. A file that could not be opened is judged by its name.
     bool isUnchanged() const;
 
 private:
     struct State {
         FileIdentity identity;
         qint64 size = 0;
-        qint64 changeSeconds = 0;
-        qint64 changeNanoseconds = 0;
+        // When its content was last written: a new mode or a new link to it changes nothing
+        // that a converter reads.
+        qint64 modificationSeconds = 0;
+        qint64 modificationNanoseconds = 0;
         friend bool operator==(const State &, const State &) = default;
     };
     static bool stateOf(const QString &path, State &state);

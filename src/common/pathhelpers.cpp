@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -120,4 +121,12 @@ void deleteFileQuietly(const QString &path)
 bool pathTooLong(const QString &path)
 {
     return QFile::encodeName(path).size() >= PATH_MAX;
+}
+
+QString absoluteFilePath(const QString &path)
+{
+    const QString full = path.startsWith(QLatin1Char('/'))
+                             ? path
+                             : QDir::currentPath() + QLatin1Char('/') + path;
+    return QDir::cleanPath(full);
 }

@@ -20,5 +20,9 @@ QString collapseBackslashes(const QString &path, PathStyle style = nativePathSty
 
 void deleteFileQuietly(const QString &path);
 
+// The path made absolute against the working folder and cleaned ("//" is the root), as a file
+// name alone: a name that begins with ":" is a file, never one of Qt's resources.
+QString absoluteFilePath(const QString &path);
+
 // True when the path is too long for the file system to reach.
 bool pathTooLong(const QString &path);

@@ -126,7 +126,7 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
     };
     // What the converter says of its own output fails the file, whatever its exit code: it may
     // say that it could not finish the file and still end well.
-    for (const QString &line : std::as_const(ended->errorLines)) {
+    for (const QString &line : ended->outputLines + ended->errorLines) {
         if (line.contains(partial->path())) {
             return Outcome::failed(
                 QStringLiteral("the result could not be written (%1)").arg(toUser(line)));

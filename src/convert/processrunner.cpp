@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -85,6 +86,21 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     m_process = &process;
 
     QByteArray errorOutput;
+    QByteArray unjudged;
+    QStringList outputLines;
+    const QByteArray output = sandbox ? QFile::encodeName(sandbox->writableFile()) : QByteArray();
+    // Each line is judged as it arrives: a line naming the output is kept, however much follows.
+    const auto judge = [&](const QByteArray &arrived, bool ended) {
+        unjudged.append(arrived);
+        qsizetype end = 0;
+        while ((end = unjudged.indexOf('\n')) >= 0 || (ended && !unjudged.isEmpty())) {
+            const QByteArray line = end >= 0 ? unjudged.left(end) : unjudged;
+            unjudged.remove(0, end >= 0 ? end + 1 : unjudged.size());
+            if (!output.isEmpty() && line.contains(output)) {
+                outputLines << QString::fromLocal8Bit(line.trimmed());
+            }
+        }
+    };
     WaitingBar waiting(bar, caption, start, count);
     QEventLoop loop;
     QTimer tick;
@@ -92,7 +108,9 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     // The ticks only drive the waiting text; the end of the process is seen the moment it comes.
     connect(&tick, &QTimer::timeout, &loop, [&] { waiting.poll(); });
     connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
-        errorOutput.append(process.readAllStandardError());
+        const QByteArray arrived = process.readAllStandardError();
+        judge(arrived, false);
+        errorOutput.append(arrived);
         if (errorOutput.size() > kKeptErrorOutput) {
             errorOutput = errorOutput.right(kKeptErrorOutput);
         }
@@ -105,11 +123,13 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     tick.stop();
     m_process = nullptr;
 
-    errorOutput.append(process.readAllStandardError());
+    const QByteArray last = process.readAllStandardError();
+    judge(last, true);
+    errorOutput.append(last);
     waiting.finish();
     const QStringList lines = linesOf(errorOutput);
     return {process.exitCode(), true, process.exitStatus() == QProcess::CrashExit,
-            lines.isEmpty() ? QString() : lines.last(), lines};
+            lines.isEmpty() ? QString() : lines.last(), lines, outputLines};
 }
 
 void ProcessRunner::abort()

@@ -21,6 +21,9 @@ struct ProcessOutcome {
     QString lastErrorLine;
     // Its last messages, one a line, the last of them lastErrorLine.
     QStringList errorLines;
+    // Every message that named its output (the one file its sandbox lets it write), however many
+    // messages came after it.
+    QStringList outputLines;
 };
 
 // Starts one process and waits for its end on the user-interface thread, keeping the window
