@@ -6,12 +6,14 @@
 #include "testsettings.h"
 #include "unprivileged.h"
 #include "wav.h"
+#include "writeseam.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -79,6 +81,9 @@ private slots:
     void oddFileKeepsEveryLine();
     void anotherWindowsChoicesAreSeen();
     void settingsFolderCannotBeCreated();
+    void fullDiskKeepsTheFileWhole();
+    void choiceNeverWrittenWithoutTheLock();
+    void ownWriteNeverMakesTheFileTooLarge();
 };
 
 void SettingsStoreTest::init()
@@ -337,6 +342,71 @@ void SettingsStoreTest::settingsFolderCannotBeCreated()
              cannotSave(QStringLiteral("the settings folder %1 cannot be created (Permission "
                                        "denied)")
                             .arg(settingsFolder())));
+}
+
+// The disk fills up: the file keeps every choice it had, and the user is told.
+void SettingsStoreTest::fullDiskKeepsTheFileWhole()
+{
+    TestSettings::write({{"Combo1", "3"}, {"kbps", "24-bit PCM"}, {"Extension", "aif"}});
+    QByteArray before = contents(settingsFile());
+    before += "\n[Another program]\nits=own\n";
+    writeFile(settingsFile(), before);
+    WriteSeam::fillDisk(settingsFolder());
+    {
+        StartedForm started;
+        started.find<QComboBox>("Combo1")->setCurrentIndex(1);
+        WriteSeam::fillDisk(QString());
+        QCOMPARE(started.dialogs.messages.size(), 1);
+        QCOMPARE(started.dialogs.messages.first().text,
+                 cannotSave(QStringLiteral("No space left on device")));
+    }
+    QCOMPARE(contents(settingsFile()), before);
+    QCOMPARE(QDir(settingsFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Tessarine.conf")});
+}
+
+// Another window holds the file while it writes: a choice is not written over its in silence.
+void SettingsStoreTest::choiceNeverWrittenWithoutTheLock()
+{
+    TestSettings::write({{"Combo1", "3"}, {"kbps", "24-bit PCM"}});
+    StartedForm started;
+    const QByteArray before = contents(settingsFile());
+    QLockFile held(settingsFile() + QStringLiteral(".lock"));
+    QVERIFY(held.tryLock(0));
+    started.find<QLineEdit>("Text1")->setText(QStringLiteral("/a/folder"));
+    held.unlock();
+    QCOMPARE(contents(settingsFile()), before);
+    QCOMPARE(started.dialogs.messages.size(), 1);
+    QCOMPARE(started.dialogs.messages.first().text,
+             cannotSave(QStringLiteral("another program kept the file locked")));
+}
+
+// A file just under the size Corvane reads is accepted, and Corvane's own write does not take it
+// past, where the next start would set it aside.
+void SettingsStoreTest::ownWriteNeverMakesTheFileTooLarge()
+{
+    TestSettings::write({{"Combo1", "3"}});
+    QByteArray bytes = contents(settingsFile());
+    bytes += "\n[Another program]\n";
+    bytes += "padding=" + QByteArray(1024 * 1024 - bytes.size() - 9, 'x') + '\n';
+    QCOMPARE(bytes.size(), 1024 * 1024);
+    writeFile(settingsFile(), bytes);
+    {
+        StartedForm started;
+        started.find<QLineEdit>("Text1")->setText(QStringLiteral("/a/folder/that/is/long/enough"));
+        QCOMPARE(started.dialogs.messages.size(), 1);
+        QCOMPARE(started.dialogs.messages.first().text,
+                 cannotSave(QStringLiteral("the file would grow larger than Corvane reads (1 MiB)")));
+    }
+    QCOMPARE(contents(settingsFile()), bytes);
+    // The next start reads the file as it is: nothing set aside, the choice there.
+    StartedForm again;
+    for (const auto &message : std::as_const(again.dialogs.messages)) {
+        QCOMPARE(message.text, cannotSave(QStringLiteral("the file would grow larger than "
+                                                         "Corvane reads (1 MiB)")));
+    }
+    QCOMPARE(again.find<QComboBox>("Combo1")->currentIndex(), 3);
+    QVERIFY(!QFileInfo::exists(settingsFile() + QStringLiteral(".damaged")));
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -278,9 +279,18 @@ std::optional<QString> SettingsFile::value(const QString &key) const
 
 QStringList SettingsFile::unreadableKeys() const
 {
-    QStringList keys;
+    // In one pass each: a file of many lines this program cannot read takes linear time.
+    QSet<QString> readable;
     for (const Entry &entry : m_entries) {
-        if (!entry.value && !lastReadable(entry.key) && !keys.contains(entry.key)) {
+        if (entry.value) {
+            readable.insert(entry.key);
+        }
+    }
+    QStringList keys;
+    QSet<QString> listed;
+    for (const Entry &entry : m_entries) {
+        if (!entry.value && !readable.contains(entry.key) && !listed.contains(entry.key)) {
+            listed.insert(entry.key);
             keys << entry.key;
         }
     }

@@ -113,9 +113,21 @@ QString save(const QByteArray &bytes)
     if (file.exists() && !file.isWritable()) {
         return systemErrorText(EACCES);
     }
+    // Unbuffered, so that a full disk fails the write itself: a buffered write is flushed inside
+    // commit(), which would then put a short file in place of the whole one.
     QSaveFile saved(file.filePath());
-    if (!saved.open(QIODevice::WriteOnly) || saved.write(bytes) != bytes.size() ||
-        !saved.commit()) {
+    if (!saved.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return saved.errorString();
+    }
+    if (saved.write(bytes) != bytes.size() || !saved.flush() ||
+        saved.error() != QFileDevice::NoError || saved.size() != bytes.size()) {
+        const QString reason = saved.error() != QFileDevice::NoError
+                                   ? saved.errorString()
+                                   : QStringLiteral("the file could not be written whole");
+        saved.cancelWriting();
+        return reason;
+    }
+    if (!saved.commit()) {
         return saved.errorString();
     }
     return QString();
@@ -208,6 +220,11 @@ QString SettingsStore::readSetting(const QString &key, const QString &defaultVal
     }
     QString problem;
     const std::optional<SettingsFile> file = s.readOnly ? std::nullopt : currentFile(problem);
+    if (!problem.isEmpty()) {
+        tell(QStringLiteral("Corvane cannot read your choices in %1 (%2), so it goes on with its "
+                            "usual choices.")
+                 .arg(s.path, problem));
+    }
     return file ? file->value(key).value_or(defaultValue) : defaultValue;
 }
 
@@ -230,12 +247,21 @@ void SettingsStore::writeSetting(const QString &key, const QString &value)
     // Two windows share the file: each change is made to the file as it is now, one at a time.
     QDir().mkpath(QFileInfo(s.path).absolutePath());
     QLockFile lock(s.path + QStringLiteral(".lock"));
-    lock.tryLock(kLockWaitMs);
     QString problem;
-    const std::optional<SettingsFile> file = currentFile(problem);
+    // Without the lock, another window's choice written meanwhile would be lost. A lock that
+    // cannot be made at all (a read-only folder) leaves the write to fail with its own reason.
+    if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError) {
+        problem = QStringLiteral("another program kept the file locked");
+    }
+    const std::optional<SettingsFile> file =
+        problem.isEmpty() ? currentFile(problem) : std::nullopt;
     // A file that cannot be read is never written over: what it holds would be lost.
     if (file && file->value(key) != value) {
-        problem = save(file->withValue(key, value));
+        const QByteArray bytes = file->withValue(key, value);
+        // A file this program accepted is never made one it refuses to read.
+        problem = bytes.size() > kLargestFile
+                      ? QStringLiteral("the file would grow larger than Corvane reads (1 MiB)")
+                      : save(bytes);
     }
     if (problem.isEmpty()) {
         s.unsaved.remove(key);
