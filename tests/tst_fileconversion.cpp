@@ -6,6 +6,7 @@
 #include "convert/fileconversion.h"
 #include "convert/processrunner.h"
 #include "convert/resultsaver.h"
+#include "readseam.h"
 #include "wav.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -55,6 +57,8 @@ class FileConversionTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void failingSourceReadsAreNoted_data();
+    void failingSourceReadsAreNoted();
     void ownConverterReadsAiffAlone_data();
     void ownConverterReadsAiffAlone();
     void whatTheConverterAddsNeverLeaves();
@@ -96,6 +100,41 @@ void FileConversionTest::wholeResultTakesItsName()
     QVERIFY(contents(destination).contains("cue "));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(),
              1);
+}
+
+void FileConversionTest::failingSourceReadsAreNoted_data()
+{
+    QTest::addColumn<qint64>("from");
+    QTest::newRow("the first read") << qint64(0);
+    QTest::newRow("after the header") << qint64(12);
+    QTest::newRow("inside a chunk's header") << qint64(16);
+    QTest::newRow("inside the markers") << qint64(60);
+}
+
+// The disk fails while the loops and markers are read (the converter, another process, reads
+// on): the row says that they could not be read, and nothing waits for ever.
+void FileConversionTest::failingSourceReadsAreNoted()
+{
+    QFETCH(qint64, from);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("loop.aif"));
+    Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 200);
+    aiff.extraChunks = Aiff::markerChunk({{1, 100, "Start"}});
+    aiff.write(source);
+    ReadSeam::failFrom(source, from, EIO);
+    ResultSaver saver;
+    const QString reason = FileConversion::convert(source, dir.filePath(QStringLiteral("loop.wav")),
+                                                   QStringLiteral("pcm_s16le"), runFfmpegConfined,
+                                                   saver)
+                               .reason();
+    ReadSeam::failFrom(QString(), 0, 0);
+    QCOMPARE(reason, QString());
+    saver.waitForAll();
+    const QList<ResultSaver::Saved> saved = saver.takeSaved();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().notes,
+             QStringList{QStringLiteral("its markers and loops could not be read (Input/output "
+                                        "error)")});
 }
 
 // Corvane's own converter reads AIFF and AIFF-C files and nothing else: a file of another kind

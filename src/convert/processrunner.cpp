@@ -57,8 +57,12 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
                 needed.isEmpty() ? program : needed,
                 file.exists() ? QStringLiteral("Permission denied")
                               : QStringLiteral("No such file or directory"));
-            return {
-                kStartFailureBase + FailureNumber::FileNotFound, false, false, reason, {reason}};
+            return {kStartFailureBase + FailureNumber::FileNotFound,
+                    false,
+                    false,
+                    reason,
+                    {reason},
+                    {}};
         }
     }
     QProcess process;
@@ -81,7 +85,8 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
                 false,
                 false,
                 process.errorString(),
-                {process.errorString()}};
+                {process.errorString()},
+                {}};
     }
     m_process = &process;
 

@@ -67,6 +67,13 @@ bool id3NamesArtist(const QByteArray &tag)
 // A count, then every marker with the longest name: the most a marker chunk can hold.
 constexpr qint64 kLargestMarkerChunk = 2 + 65535 * (6 + 256);
 
+// What was read, only when it is all that was asked for: a read that gives less before the end
+// of the file is a failing disk or share, never the file's end.
+std::optional<QByteArray> whole(const QByteArray &bytes, qint64 asked)
+{
+    return bytes.size() == asked ? std::optional<QByteArray>(bytes) : std::nullopt;
+}
+
 QString loopAtLeftOutMarker(const char *loop, bool atStart, const QByteArray &markerName)
 {
     return QStringLiteral("the %1 loop %2 at the marker \"%3\", which was left out, so the loop "
@@ -96,9 +103,13 @@ SamplerChunks SamplerChunks::unreadable(const QString &reason)
 SamplerChunks SamplerChunks::read(QIODevice &file)
 {
     SamplerChunks found;
-    const QByteArray header = file.read(12);
-    if (header.size() < 12 || !header.startsWith("FORM") ||
-        (header.mid(8, 4) != "AIFF" && header.mid(8, 4) != "AIFC")) {
+    const qint64 length = file.size();
+    const std::optional<QByteArray> header = whole(file.read(12), std::min<qint64>(12, length));
+    if (!header) {
+        return unreadable(file.errorString());
+    }
+    if (header->size() < 12 || !header->startsWith("FORM") ||
+        (header->mid(8, 4) != "AIFF" && header->mid(8, 4) != "AIFC")) {
         return found;
     }
     // Only the small chunks are read, never more than the file holds or the chunk can need
@@ -108,33 +119,50 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
     QByteArray instrument;
     bool instrumentWhole = true;
     std::optional<QByteArray> loopInfo;
-    while (file.pos() + kChunkHeader <= file.size()) {
-        const QByteArray chunkHeader = file.read(kChunkHeader);
-        const QByteArray id = chunkHeader.left(4);
-        const quint32 size = be32(chunkHeader.constData() + 4);
-        const qint64 available = file.size() - file.pos();
+    // Each chunk is read whole or the walk stops with a note; every step moves past its header.
+    const auto peek = [&file](qint64 asked) { return whole(file.peek(asked), asked); };
+    while (file.pos() + kChunkHeader <= length) {
+        const std::optional<QByteArray> chunkHeader =
+            whole(file.read(kChunkHeader), kChunkHeader);
+        if (!chunkHeader) {
+            return unreadable(file.errorString());
+        }
+        const QByteArray id = chunkHeader->left(4);
+        const quint32 size = be32(chunkHeader->constData() + 4);
+        const qint64 available = length - file.pos();
         const bool fits = qint64(size) <= available;
+        std::optional<QByteArray> body = QByteArray();
         if (id == "MARK") {
-            marks = file.peek(std::min({qint64(size), available, kLargestMarkerChunk}));
+            body = peek(std::min({qint64(size), available, kLargestMarkerChunk}));
+            marks = body.value_or(QByteArray());
             marksSize = size;
         } else if (id == "AUTH") {
-            found.m_author = file.peek(std::min({qint64(size), available, kLargestText}));
+            body = peek(std::min({qint64(size), available, kLargestText}));
+            found.m_author = body.value_or(QByteArray());
         } else if (id == "ANNO") {
-            found.m_annotations << file.peek(std::min({qint64(size), available, kLargestText}));
+            body = peek(std::min({qint64(size), available, kLargestText}));
+            found.m_annotations << body.value_or(QByteArray());
         } else if (id == "COMT") {
-            found.readComments(file.peek(std::min({qint64(size), available, kLargestText})));
+            body = peek(std::min({qint64(size), available, kLargestText}));
+            found.readComments(body.value_or(QByteArray()));
         } else if (id == "ID3 " || id == "id3 ") {
             if (fits && size <= kLargestId3) {
-                found.m_id3 = file.peek(size);
+                body = peek(size);
+                found.m_id3 = body.value_or(QByteArray());
             } else {
                 found.m_notes << QStringLiteral("the ID3 tag is cut short or larger than 16 MB, "
                                                 "so it was left out");
             }
         } else if (id == "basc") {
-            loopInfo = fits ? file.peek(std::min(qint64(size), kLoopInfoSize)) : QByteArray();
+            body = fits ? peek(std::min(qint64(size), kLoopInfoSize)) : QByteArray();
+            loopInfo = body.value_or(QByteArray());
         } else if (id == "INST") {
-            instrument = file.peek(std::min(qint64(size), qint64(kInstrumentSize)));
+            body = peek(std::min(qint64(size), qint64(kInstrumentSize)));
+            instrument = body.value_or(QByteArray());
             instrumentWhole = fits && size >= kInstrumentSize;
+        }
+        if (!body) {
+            return unreadable(file.errorString());
         }
         if (!fits || !file.seek(file.pos() + size + (size & 1))) {
             break;

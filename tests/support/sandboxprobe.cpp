@@ -295,7 +295,9 @@ int main(int argc, char *argv[])
         return allocate();
     }
     if (argc == 2 && std::strcmp(argv[1], "loop") == 0) {
-        for (volatile unsigned long turns = 0;; turns = turns + 1) {
+        volatile unsigned long turns = 0;
+        for (;;) {
+            turns = turns + 1;
         }
     }
     return 2;
