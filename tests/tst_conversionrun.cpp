@@ -71,6 +71,7 @@ private slots:
 
     void progressPerRowAndResetAfter();
     void notARegularFileFailsItsRow_data();
+    void overLongFolderTypedMidRunFailsOnlyItsRows();
     void notARegularFileFailsItsRow();
     void secondClickReturnsAtOnce();
     void rowsReorderedDuringRunAreConvertedInNewOrder();
@@ -414,6 +415,34 @@ void ConversionRunTest::notARegularFileFailsItsRow()
                              .arg(odd)});
     QCOMPARE(converter.logLines(), QStringList{run.path(QStringLiteral("b.aif"))});
     QVERIFY(QFileInfo::exists(run.path(QStringLiteral("out/b.wav"))));
+}
+
+// A folder of 40,000 characters pasted into the folder box while the first row converts: the
+// first result still takes its name, the rows after it fail with the reason, the run ends well.
+void ConversionRunTest::overLongFolderTypedMidRunFailsOnlyItsRows()
+{
+    ConversionWindow run;
+    Wav::writeSmall(run.path(QStringLiteral("small.wav.src")));
+    FakeConverter converter(slowCopyingConverter(run.path(QStringLiteral("small.wav.src")), 0.3));
+    run.addRows({"a.aif", "b.aif"});
+    run.saveTo(run.path(QStringLiteral("out")));
+    QTimer typist;
+    connect(&typist, &QTimer::timeout, this, [&] {
+        if (converter.logLines().isEmpty()) {
+            return;
+        }
+        typist.stop();
+        run.started.find<QLineEdit>("Text1")->setText(QLatin1Char('/') +
+                                                       QString(40000, QLatin1Char('x')));
+    });
+    typist.start(10);
+    run.start();
+
+    QCOMPARE(run.messages(),
+             QStringList{QStringLiteral("Done.\n\n1 file was not converted:\n%1: its "
+                                        "destination could not be worked out (Overflow)")
+                             .arg(run.path(QStringLiteral("b.aif")))});
+    QVERIFY(Wav::read(run.path(QStringLiteral("out/a.wav"))).valid);
 }
 
 void ConversionRunTest::failuresNamedAndCapped_data()

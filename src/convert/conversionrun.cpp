@@ -9,6 +9,7 @@
 #include "wavformat.h"
 
 #include "common/convertersandbox.h"
+#include "common/failure.h"
 #include "common/fileidentity.h"
 #include "common/pathhelpers.h"
 #include "common/temporaryresult.h"
@@ -167,6 +168,18 @@ void ConversionRun::convertRow(int index, const QString &converter)
         recordFailure(source, QStringLiteral("no destination folder is chosen"));
         return;
     }
+    // A folder typed or pasted during the run may be longer than the path helpers take: this
+    // row fails with the reason, and the run goes on.
+    try {
+        convertTo(source, converter, trap);
+    } catch (const Failure &failure) {
+        recordFailure(source, QStringLiteral("its destination could not be worked out (%1)")
+                                  .arg(failure.description()));
+    }
+}
+
+void ConversionRun::convertTo(const QString &source, const QString &converter, ErrorTrap &trap)
+{
     if (leftAlone(source)) {
         return;
     }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+class ErrorTrap;
 class Dialogs;
 class FileListView;
 class OutputOptions;
@@ -45,6 +46,9 @@ signals:
 
 private:
     void convertRow(int index, const QString &converter);
+    // The row's way from its destination to its result; throws Failure where a destination is
+    // longer than the path helpers take.
+    void convertTo(const QString &source, const QString &converter, ErrorTrap &trap);
     bool leftAlone(const QString &source);
     void recordFailure(const QString &source, const QString &reason);
     void takeSavedResults();
