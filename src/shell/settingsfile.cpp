@@ -11,7 +11,8 @@ const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 std::optional<QString> fromUtf8(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
         return std::nullopt;
@@ -120,7 +121,8 @@ QByteArray escapedValue(const QString &value)
             result += char(u);
             break;
         default:
-            if (u <= 0x1F) {
+            // A byte-order mark is dropped by a UTF-8 decoder where a value begins with it.
+            if (u <= 0x1F || u == 0xFEFF) {
                 result += "\\x" + QByteArray::number(u, 16);
                 afterNumber = true;
             } else if (QChar::isHighSurrogate(u) && i + 1 < value.size()) {
@@ -138,13 +140,29 @@ QByteArray escapedValue(const QString &value)
     return value.startsWith(u'@') ? '@' + result : result;
 }
 
+// Spaces and tabs around a value are not part of it, as QSettings reads it; every other blank
+// (a no-break space, an em space) is.
+QString trimmedOfSpaces(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (from < to && isSpace(text.at(from))) {
+        ++from;
+    }
+    while (to > from && isSpace(text.at(to - 1))) {
+        --to;
+    }
+    return text.mid(from, to - from);
+}
+
 std::optional<QString> unescapedValue(const QByteArray &bytes)
 {
     const std::optional<QString> decoded = fromUtf8(bytes);
     if (!decoded) {
         return std::nullopt;
     }
-    const QString text = decoded->trimmed();
+    const QString text = trimmedOfSpaces(*decoded);
     QString value;
     bool quoted = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -152,6 +170,10 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
         if (c == u'"') {
             quoted = !quoted;
             continue;
+        }
+        // A comma outside quotes makes a list, which is no text this program stored.
+        if (c == u',' && !quoted) {
+            return std::nullopt;
         }
         if (c != u'\\') {
             value += c;
@@ -196,11 +218,16 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
         case u'x':
             number(i + 1, isHexDigit, 16);
             break;
+        case u'"':
+        case u'\'':
+        case u'?':
+        case u'\\':
+            value += e;
+            break;
         default:
+            // An escape QSettings does not know stands for nothing.
             if (isOctalDigit(e)) {
                 number(i, isOctalDigit, 8);
-            } else {
-                value += e;
             }
         }
     }
@@ -219,6 +246,57 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
 
 } // namespace
 
+namespace {
+
+// One line as QSettings reads it: it ends at a line feed or a carriage return alone, a backslash
+// at its end continues it on the next line, and a ";" outside quotes begins a comment that runs
+// to its end. A quote does not carry a line past its end: a file whose quote is left open keeps
+// its following lines, and that one value cannot be read.
+struct Line {
+    QByteArray text; // without its comment and its continuations
+    qsizetype end = 0;  // the byte after its last one, before its line break
+    qsizetype next = 0; // where the next line begins
+};
+
+Line lineFrom(const QByteArray &bytes, qsizetype start)
+{
+    Line line;
+    bool quoted = false;
+    bool comment = false;
+    qsizetype at = start;
+    const auto isBreak = [&bytes](qsizetype i) {
+        return i < bytes.size() && (bytes.at(i) == '\n' || bytes.at(i) == '\r');
+    };
+    const auto pastBreak = [&bytes](qsizetype i) {
+        return i + (bytes.at(i) == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n' ? 2 : 1);
+    };
+    while (at < bytes.size() && !isBreak(at)) {
+        const char c = bytes.at(at);
+        if (c == '\\' && isBreak(at + 1)) {
+            at = pastBreak(at + 1);
+            continue;
+        }
+        if (c == '\\' && at + 1 < bytes.size()) {
+            if (!comment) {
+                line.text += bytes.mid(at, 2);
+            }
+            at += 2;
+            continue;
+        }
+        quoted = quoted != (c == '"');
+        comment = comment || (c == ';' && !quoted);
+        if (!comment) {
+            line.text += c;
+        }
+        ++at;
+    }
+    line.end = at;
+    line.next = at < bytes.size() ? pastBreak(at) : at;
+    return line;
+}
+
+} // namespace
+
 SettingsFile::SettingsFile(const QByteArray &bytes, const QString &section)
     : m_bytes(bytes)
     , m_section(section)
@@ -227,21 +305,18 @@ SettingsFile::SettingsFile(const QByteArray &bytes, const QString &section)
     qsizetype next = bytes.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
     while (next < bytes.size()) {
         const qsizetype start = next;
-        const qsizetype lineBreak = bytes.indexOf('\n', start);
-        next = lineBreak < 0 ? bytes.size() : lineBreak + 1;
-        qsizetype end = lineBreak < 0 ? bytes.size() : lineBreak;
-        if (end > start && bytes.at(end - 1) == '\r') {
-            --end;
-        }
-        const QByteArray line = bytes.mid(start, end - start);
+        const Line read = lineFrom(bytes, start);
+        next = read.next;
+        const qsizetype end = read.end;
+        const QByteArray &line = read.text;
         const QByteArray trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#')) {
+        if (trimmed.isEmpty() || trimmed.startsWith('#')) {
             continue;
         }
         if (trimmed.startsWith('[')) {
             const qsizetype close = trimmed.indexOf(']');
             if (close > 0) {
-                inSection = unescapedKey(trimmed.mid(1, close - 1)) == section;
+                inSection = unescapedKey(trimmed.mid(1, close - 1).trimmed()) == section;
                 if (inSection) {
                     m_sectionEnd = next;
                 }
@@ -305,7 +380,7 @@ QByteArray SettingsFile::withValue(const QString &key, const QString &value) con
     }
     if (m_sectionEnd >= 0) {
         QByteArray before = m_bytes.left(m_sectionEnd);
-        if (!before.endsWith('\n')) {
+        if (!before.endsWith('\n') && !before.endsWith('\r')) {
             before += '\n';
         }
         return before + line + '\n' + m_bytes.mid(m_sectionEnd);
