@@ -142,18 +142,9 @@ QByteArray escapedValue(const QString &value)
 
 // Spaces and tabs around a value are not part of it, as QSettings reads it; every other blank
 // (a no-break space, an em space) is.
-QString trimmedOfSpaces(const QString &text)
+bool isBlank(QChar c)
 {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && isSpace(text.at(from))) {
-        ++from;
-    }
-    while (to > from && isSpace(text.at(to - 1))) {
-        --to;
-    }
-    return text.mid(from, to - from);
+    return c == u' ' || c == u'\t';
 }
 
 std::optional<QString> unescapedValue(const QByteArray &bytes)
@@ -162,13 +153,26 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
     if (!decoded) {
         return std::nullopt;
     }
-    const QString text = trimmedOfSpaces(*decoded);
+    const QString &text = *decoded;
     QString value;
     bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    bool sawQuote = false;
+    // Where trailing blanks may be cut back to: not into what an escape gave.
+    qsizetype chopLimit = 0;
+    qsizetype first = 0;
+    while (first < text.size() && isBlank(text.at(first))) {
+        ++first;
+    }
+    for (qsizetype i = first; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == u'"') {
             quoted = !quoted;
+            sawQuote = true;
+            // Blanks right after a closing quote are not part of the value, as QSettings reads
+            // it.
+            while (!quoted && i + 1 < text.size() && isBlank(text.at(i + 1))) {
+                ++i;
+            }
             continue;
         }
         // A comma outside quotes makes a list, which is no text this program stored.
@@ -179,8 +183,9 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
             value += c;
             continue;
         }
+        // A backslash that ends the file escapes nothing.
         if (++i == text.size()) {
-            return std::nullopt;
+            break;
         }
         const QChar e = text.at(i);
         // A numeric escape takes every digit that follows it.
@@ -189,7 +194,10 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
             while (i < text.size() && isDigit(text.at(i))) {
                 ++i;
             }
-            value += QChar(char16_t(text.mid(from, i - from).toUInt(nullptr, base)));
+            // "\\x" with no digit after it stands for nothing.
+            if (i > from) {
+                value += QChar(char16_t(text.mid(from, i - from).toUInt(nullptr, base)));
+            }
             --i;
         };
         const auto isOctalDigit = [](QChar d) { return d >= u'0' && d <= u'7'; };
@@ -230,16 +238,31 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
                 number(i, isOctalDigit, 8);
             }
         }
+        chopLimit = value.size();
     }
     if (quoted) {
         return std::nullopt;
     }
+    // Blanks at the end are cut off a value written without quotes, as QSettings reads it.
+    while (!sawQuote && value.size() > chopLimit && isBlank(value.back())) {
+        value.chop(1);
+    }
     if (value.startsWith(QStringLiteral("@@"))) {
         return value.mid(1);
     }
-    // Other typed values ("@Invalid()", "@ByteArray(...)") are no text this program stored.
-    if (value.startsWith(u'@')) {
-        return std::nullopt;
+    // How QSettings writes a text that holds a NUL character.
+    if (value.startsWith(QStringLiteral("@String(")) && value.endsWith(u')')) {
+        return value.mid(8, value.size() - 9);
+    }
+    // Other typed values ("@Invalid()", "@ByteArray(...)") are no text this program stored; any
+    // other "@" is text, as QSettings reads it.
+    if (value.endsWith(u')')) {
+        for (const char *typed : {"@ByteArray(", "@Variant(", "@DateTime(", "@Rect(", "@Size(",
+                                  "@Point(", "@Invalid("}) {
+            if (value.startsWith(QLatin1String(typed))) {
+                return std::nullopt;
+            }
+        }
     }
     return value;
 }
@@ -253,7 +276,7 @@ namespace {
 // to its end. A quote does not carry a line past its end: a file whose quote is left open keeps
 // its following lines, and that one value cannot be read.
 struct Line {
-    QByteArray text; // without its comment and its continuations
+    QByteArray text;    // without its comment and its continuations
     qsizetype end = 0;  // the byte after its last one, before its line break
     qsizetype next = 0; // where the next line begins
 };
@@ -313,13 +336,14 @@ SettingsFile::SettingsFile(const QByteArray &bytes, const QString &section)
         if (trimmed.isEmpty() || trimmed.startsWith('#')) {
             continue;
         }
+        // A line that begins with "[" begins a section, its name ending at "]" or with the line,
+        // as QSettings reads it.
         if (trimmed.startsWith('[')) {
             const qsizetype close = trimmed.indexOf(']');
-            if (close > 0) {
-                inSection = unescapedKey(trimmed.mid(1, close - 1).trimmed()) == section;
-                if (inSection) {
-                    m_sectionEnd = next;
-                }
+            const QByteArray name = close > 0 ? trimmed.mid(1, close - 1) : trimmed.mid(1);
+            inSection = unescapedKey(name.trimmed()) == section;
+            if (inSection) {
+                m_sectionEnd = next;
             }
             continue;
         }
