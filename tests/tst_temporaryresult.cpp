@@ -50,6 +50,8 @@ class TemporaryResultTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void unlockableFileIsNotUsed_data();
+    void unlockableFileIsNotUsed();
     void cleanup() { SyncSeam::fail(SyncSeam::Failing::Nothing, 0); }
 
     void flushedBeforeAndAfterTheRename_data();
@@ -61,6 +63,30 @@ private slots:
     void plantedLinkNeverFollowed();
     void leftoversOnlyByTheirWholeName();
 };
+
+void TemporaryResultTest::unlockableFileIsNotUsed_data()
+{
+    QTest::addColumn<bool>("unnamedFiles");
+    QTest::newRow("made unnamed, then named") << true;
+    QTest::newRow("made under its name") << false;
+}
+
+// A file that cannot be locked would be taken by another run for a leftover and removed under
+// this one: it is not used, nothing of it is left, and the system's reason is told.
+void TemporaryResultTest::unlockableFileIsNotUsed()
+{
+    QFETCH(bool, unnamedFiles);
+    QTemporaryDir folder;
+    OpenSeam::refuseUnnamedFiles(!unnamedFiles);
+    OpenSeam::refuseLocks(true);
+    const TemporaryResult result(folder.path());
+    OpenSeam::refuseLocks(false);
+    OpenSeam::refuseUnnamedFiles(false);
+    QVERIFY(!result.isCreated());
+    QCOMPARE(result.error(), QStringLiteral("No locks available"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
 
 void TemporaryResultTest::flushedBeforeAndAfterTheRename_data()
 {

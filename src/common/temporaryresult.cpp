@@ -49,7 +49,13 @@ int createNamedLocked(int folderFd, const QByteArray &name)
     if (fd < 0) {
         return -1;
     }
-    ::flock(fd, LOCK_EX);
+    // Unlocked, it would be taken by another run for a leftover and removed under this one.
+    if (::flock(fd, LOCK_EX) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     if (::linkat(AT_FDCWD, self.constData(), folderFd, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
         return fd;
@@ -64,8 +70,12 @@ int createLocked(int folderFd, const QByteArray &name)
 {
     const int fd = ::openat(folderFd, name.constData(),
                             O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, kNewFileMode);
-    if (fd >= 0) {
-        ::flock(fd, LOCK_EX);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        const int error = errno;
+        ::unlinkat(folderFd, name.constData(), 0);
+        ::close(fd);
+        errno = error;
+        return -1;
     }
     return fd;
 }

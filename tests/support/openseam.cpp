@@ -20,6 +20,7 @@ int g_error = 0;
 QByteArray g_listingName;
 int g_listingError = 0;
 bool g_refuseUnnamed = false;
+bool g_refuseLocks = false;
 QByteArray g_plantPrefix;
 QByteArray g_plantTarget;
 
@@ -115,6 +116,19 @@ extern "C" ssize_t getdents64(int folder, void *buffer, size_t size)
     return real(folder, buffer, size);
 }
 
+extern "C" int flock(int fd, int operation)
+{
+    {
+        QMutexLocker lock(&g_mutex);
+        if (g_refuseLocks) {
+            errno = ENOLCK;
+            return -1;
+        }
+    }
+    static const auto real = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
+    return real(fd, operation);
+}
+
 namespace OpenSeam {
 
 void failFolder(const QByteArray &name, int error)
@@ -135,6 +149,12 @@ void refuseUnnamedFiles(bool refuse)
 {
     QMutexLocker lock(&g_mutex);
     g_refuseUnnamed = refuse;
+}
+
+void refuseLocks(bool refuse)
+{
+    QMutexLocker lock(&g_mutex);
+    g_refuseLocks = refuse;
 }
 
 void plantLink(const QByteArray &prefix, const QString &target)

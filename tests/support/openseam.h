@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Stands in front of the system's open, openat and getdents64 for the whole test program that
+// Stands in front of the system's open, openat, getdents64 and flock for the whole test program that
 // uses it, to reach what a failing disk, a process out of descriptors or a file system without
 // unnamed files would do. An empty name fails nothing.
 namespace OpenSeam {
@@ -16,4 +16,6 @@ void failListing(const QByteArray &name, int error);
 // planted there first, as an attacker who guessed the name would plant it.
 void refuseUnnamedFiles(bool refuse);
 void plantLink(const QByteArray &prefix, const QString &target);
+// No file can be locked, as on some network shares ("No locks available").
+void refuseLocks(bool refuse);
 } // namespace OpenSeam
