@@ -46,9 +46,13 @@ void writeScratch(const QByteArray &bytes)
 // reads on into the following lines; this program keeps them and gives up that one value. Bytes
 // that are not UTF-8: QSettings reads some of them as best it can; this program reads no value
 // of such a line, and an earlier line of the same key holds. "\x" with no hexadecimal digit
-// after it: QSettings reads a character of its own making, this program reads nothing.
+// after it: QSettings reads a character of its own making, this program reads nothing. A
+// byte-order mark after an escape: QSettings drops some of them, this program keeps every one.
 bool isKnownDifference(const QByteArray &bytes)
 {
+    if (bytes.indexOf("\xEF\xBB\xBF", 1) >= 0) {
+        return true;
+    }
     for (qsizetype at = bytes.indexOf("\\x"); at >= 0; at = bytes.indexOf("\\x", at + 1)) {
         if (at + 2 >= bytes.size() ||
             !std::isxdigit(static_cast<unsigned char>(bytes.at(at + 2)))) {
