@@ -188,15 +188,17 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
             break;
         }
         const QChar e = text.at(i);
-        // A numeric escape takes every digit that follows it.
-        const auto number = [&](qsizetype from, auto isDigit, int base) {
-            i = from;
-            while (i < text.size() && isDigit(text.at(i))) {
-                ++i;
+        // A numeric escape takes every digit that follows it; a number past 16 bits keeps its
+        // low 16, as QSettings reads it.
+        const auto number = [&](qsizetype from, auto isDigit, uint base) {
+            uint code = 0;
+            for (i = from; i < text.size() && isDigit(text.at(i)); ++i) {
+                const char16_t digit = text.at(i).toLower().unicode();
+                code = code * base + (digit <= u'9' ? digit - u'0' : digit - u'a' + 10);
             }
             // "\\x" with no digit after it stands for nothing.
             if (i > from) {
-                value += QChar(char16_t(text.mid(from, i - from).toUInt(nullptr, base)));
+                value += QChar(char16_t(code));
             }
             --i;
         };
@@ -224,7 +226,7 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
             value += u'\v';
             break;
         case u'x':
-            number(i + 1, isHexDigit, 16);
+            number(i + 1, isHexDigit, 16U);
             break;
         case u'"':
         case u'\'':
@@ -235,7 +237,7 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
         default:
             // An escape QSettings does not know stands for nothing.
             if (isOctalDigit(e)) {
-                number(i, isOctalDigit, 8);
+                number(i, isOctalDigit, 8U);
             }
         }
         chopLimit = value.size();
