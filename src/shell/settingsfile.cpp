@@ -298,7 +298,12 @@ Line lineFrom(const QByteArray &bytes, qsizetype start)
     while (at < bytes.size() && !isBreak(at)) {
         const char c = bytes.at(at);
         if (c == '\\' && isBreak(at + 1)) {
-            at = pastBreak(at + 1);
+            // A continuation takes one break of either order ("\r\n" or "\n\r").
+            const char first = bytes.at(at + 1);
+            at += 2;
+            if (at < bytes.size() && isBreak(at) && bytes.at(at) != first) {
+                ++at;
+            }
             continue;
         }
         if (c == '\\' && at + 1 < bytes.size()) {
