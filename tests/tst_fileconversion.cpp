@@ -57,6 +57,7 @@ class FileConversionTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void sourceIsReadThroughTheHeldFile();
     void failingSourceReadsAreNoted_data();
     void failingSourceReadsAreNoted();
     void ownConverterReadsAiffAlone_data();
@@ -187,6 +188,23 @@ void FileConversionTest::ownConverterReadsAiffAlone()
                                      QStringLiteral("pcm_s16le"), runFfmpegConfined, saver)
                  .reason(),
              QStringLiteral("it is not an AIFF file"));
+}
+
+// The converter reads the very file Corvane holds, through its descriptor: a source in a folder
+// the converter's sandbox never opens (a user's folder under /tmp) converts all the same.
+void FileConversionTest::sourceIsReadThroughTheHeldFile()
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/corvane-held-XXXXXX"));
+    const QString source = dir.filePath(QStringLiteral("tone.aif"));
+    const Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 100);
+    aiff.write(source);
+    ResultSaver saver;
+    QCOMPARE(FileConversion::convert(source, dir.filePath(QStringLiteral("tone.wav")),
+                                     QStringLiteral("pcm_s16le"), runFfmpegConfined, saver)
+                 .reason(),
+             QString());
+    saver.waitForAll();
+    QCOMPARE(Wav::read(dir.filePath(QStringLiteral("tone.wav"))).samples, aiff.samples);
 }
 
 // A converter taken over could hide what it read in a chunk of its result: the result the user
