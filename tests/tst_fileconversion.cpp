@@ -190,17 +190,28 @@ void FileConversionTest::ownConverterReadsAiffAlone()
              QStringLiteral("it is not an AIFF file"));
 }
 
-// The converter reads the very file Corvane holds, through its descriptor: a source in a folder
-// the converter's sandbox never opens (a user's folder under /tmp) converts all the same.
+// The converter reads the very file Corvane holds, through its descriptor: another file put under
+// the source's name while the converter runs (and taken away again before the identity check)
+// is never what it converts.
 void FileConversionTest::sourceIsReadThroughTheHeldFile()
 {
-    QTemporaryDir dir(QStringLiteral("/tmp/corvane-held-XXXXXX"));
+    QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("tone.aif"));
+    const QString aside = dir.filePath(QStringLiteral("held.aif"));
     const Aiff aiff = Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 100);
     aiff.write(source);
+    const FileConversion::Runner run = [&](const QStringList &arguments,
+                                           const ConverterSandbox &sandbox) {
+        QFile::rename(source, aside);
+        Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 300).write(source);
+        std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+        QFile::remove(source);
+        QFile::rename(aside, source);
+        return outcome;
+    };
     ResultSaver saver;
     QCOMPARE(FileConversion::convert(source, dir.filePath(QStringLiteral("tone.wav")),
-                                     QStringLiteral("pcm_s16le"), runFfmpegConfined, saver)
+                                     QStringLiteral("pcm_s16le"), run, saver)
                  .reason(),
              QString());
     saver.waitForAll();
