@@ -1,3 +1,4 @@
+#include "common/failure.h"
 #include "common/fileattributes.h"
 #include "common/fileidentity.h"
 #include "filelist/filelistview.h"
@@ -170,6 +171,8 @@ private slots:
 
     void attributes_data();
     void attributes();
+    void attributesThatCannotBeRead_data();
+    void attributesThatCannotBeRead();
     void unsafeNames_data();
     void unsafeNames();
     void listsMatchingFiles_data();
@@ -221,6 +224,35 @@ void AddFolderTest::attributes()
     const Tree tree;
     QCOMPARE(fileAttributes(tree.root() + QLatin1Char('/') + relative), expected);
     QVERIFY_THROWS_EXCEPTION(std::exception, fileAttributes(tree.path("missing")));
+}
+
+void AddFolderTest::attributesThatCannotBeRead_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("gone") << ENOENT << 53 << "File not found";
+    QTest::newRow("refused") << EACCES << 70 << "Permission denied";
+    QTest::newRow("a failing disk") << EIO << 75 << "Input/output error";
+}
+
+// Only a name that leads nowhere is "File not found": a refusal or a failing disk is said as
+// what it is.
+void AddFolderTest::attributesThatCannotBeRead()
+{
+    QFETCH(int, error);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    const Tree tree;
+    OpenSeam::failLook(".hidden.aif", error);
+    const auto restore = qScopeGuard([] { OpenSeam::failLook(QByteArray(), 0); });
+    try {
+        fileAttributes(tree.path(".hidden.aif"));
+        QFAIL("the look did not fail");
+    } catch (const Failure &failure) {
+        QCOMPARE(failure.number(), number);
+        QCOMPARE(failure.description(), description);
+    }
 }
 
 void AddFolderTest::unsafeNames_data()
@@ -591,12 +623,14 @@ void AddFolderTest::listingFailureReported()
 
 void AddFolderTest::folderThatFailsToOpenIsReported_data()
 {
-    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("failing");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("description");
-    QTest::newRow("no descriptor left") << false << EMFILE << "Too many open files";
-    QTest::newRow("a failing disk") << false << EIO << "Input/output error";
-    QTest::newRow("a failing disk, once opened") << true << EIO << "Input/output error";
+    QTest::newRow("no descriptor left") << "open" << EMFILE << "Too many open files";
+    QTest::newRow("a failing disk") << "open" << EIO << "Input/output error";
+    QTest::newRow("a failing disk, once opened") << "listing" << EIO << "Input/output error";
+    QTest::newRow("a link's target, on a failing disk") << "look" << EIO << "Input/output error";
+    QTest::newRow("a link's target, out of memory") << "look" << ENOMEM << "Cannot allocate memory";
 }
 
 // A folder that cannot be opened or read for another reason than its absence or a refusal is no
@@ -604,7 +638,7 @@ void AddFolderTest::folderThatFailsToOpenIsReported_data()
 // added.
 void AddFolderTest::folderThatFailsToOpenIsReported()
 {
-    QFETCH(bool, opened);
+    QFETCH(QString, failing);
     QFETCH(int, error);
     QFETCH(QString, description);
     QTemporaryDir base;
@@ -612,16 +646,20 @@ void AddFolderTest::folderThatFailsToOpenIsReported()
     makeFile(folder + "/top.aif");
     makeFolder(folder + "/failing");
     makeFile(folder + "/failing/lost.aif");
+    makeLink("lost.aif", folder + "/failing/linked.aif");
     makeFolder(folder + "/good");
     makeFile(folder + "/good/kept.aif");
-    if (opened) {
+    if (failing == QLatin1String("listing")) {
         OpenSeam::failListing("failing", error);
+    } else if (failing == QLatin1String("look")) {
+        OpenSeam::failLook("linked.aif", error);
     } else {
         OpenSeam::failFolder("failing", error);
     }
     const auto restore = qScopeGuard([] {
         OpenSeam::failFolder(QByteArray(), 0);
         OpenSeam::failListing(QByteArray(), 0);
+        OpenSeam::failLook(QByteArray(), 0);
     });
 
     StartedForm started;

@@ -191,9 +191,9 @@ void ConverterSandboxTest::hostileConverterGetsNowhere()
     QVERIFY(QFile::copy(probe(), program));
 
     TemporaryResult result(output.path());
-    QVERIFY(result.isCreated());
+    QVERIFY(result.created().isDone());
     const ConverterSandbox sandbox(result.path(), -1, ConverterLimits::forSource(0));
-    QCOMPARE(sandbox.error(), QString());
+    QCOMPARE(sandbox.made().reason(), QString());
     QProcess process;
     const std::function<void()> confined = sandbox.childSetup();
     process.setChildProcessModifier([confined, terminal] {
@@ -330,12 +330,13 @@ void ConverterSandboxTest::limitsEndRunawayConverters()
     QFETCH(QString, reason);
     QTemporaryDir output;
     TemporaryResult result(output.path());
-    QVERIFY(result.isCreated());
+    QVERIFY(result.created().isDone());
     constexpr quint64 kMiB = 1024 * 1024;
     const ConverterSandbox sandbox(result.path(), -1, {256 * kMiB, 1, kMiB});
     ProcessRunner runner;
-    const ProcessOutcome ended = runner.runAndWait(probe(), {mode}, nullptr, QString(),
-                                                   std::nullopt, std::nullopt, &sandbox);
+    const ProcessOutcome ended =
+        runner.runAndWait(probe(), {mode}, nullptr, QString(), std::nullopt, std::nullopt, &sandbox)
+            .value();
     QCOMPARE(ended.lastErrorLine, reason);
     QCOMPARE(ended.exitCode, 1);
 }
@@ -348,16 +349,18 @@ void ConverterSandboxTest::convertsWithLandlockSwitchedOff()
     const QString source = output.filePath(QStringLiteral("source.wav"));
     Wav::writeSmall(source);
     TemporaryResult result(output.path());
-    QVERIFY(result.isCreated());
+    QVERIFY(result.created().isDone());
     KernelSeam::switchLandlockOff(true);
     const QString description = ConverterSandbox::description();
     const ConverterSandbox sandbox(result.path(), -1, ConverterLimits::forSource(0));
     ProcessRunner runner;
     const ProcessOutcome ended =
-        runner.runAndWait(QStringLiteral("/bin/sh"),
-                          {QStringLiteral("-c"), QStringLiteral("cat \"$1\" > \"$2\""),
-                           QStringLiteral("sh"), source, result.path()},
-                          nullptr, QString(), std::nullopt, std::nullopt, &sandbox);
+        runner
+            .runAndWait(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), QStringLiteral("cat \"$1\" > \"$2\""),
+                         QStringLiteral("sh"), source, result.path()},
+                        nullptr, QString(), std::nullopt, std::nullopt, &sandbox)
+            .value();
     KernelSeam::switchLandlockOff(false);
 
     QVERIFY2(description.contains(QLatin1String("Landlock is switched off")),

@@ -38,17 +38,16 @@ QString outputOf(const QStringList &arguments)
 }
 
 // What goes wrong around the real converter, with what it was given.
-using Fault = std::function<std::optional<ProcessOutcome>(
+using Fault = std::function<Outcome<ProcessOutcome>(
     const QStringList &arguments, const QString &source, const ConverterSandbox &sandbox)>;
 
 // The real converter in the sandbox that the conversion made for it.
-std::optional<ProcessOutcome> runFfmpegConfined(const QStringList &arguments,
-                                                const ConverterSandbox &sandbox)
+Outcome<ProcessOutcome> runFfmpegConfined(const QStringList &arguments,
+                                          const ConverterSandbox &sandbox)
 {
     ProcessRunner runner;
     return runner.runAndWait(ConverterProgram::find(QCoreApplication::applicationDirPath()).path(),
-                             arguments, nullptr, QString(), std::nullopt,
-                             std::nullopt, &sandbox);
+                             arguments, nullptr, QString(), std::nullopt, std::nullopt, &sandbox);
 }
 
 } // namespace
@@ -124,10 +123,10 @@ void FileConversionTest::failingSourceReadsAreNoted()
     aiff.write(source);
     ReadSeam::failFrom(source, from, EIO);
     ResultSaver saver;
-    const QString reason = FileConversion::convert(source, dir.filePath(QStringLiteral("loop.wav")),
-                                                   QStringLiteral("pcm_s16le"), runFfmpegConfined,
-                                                   saver)
-                               .reason();
+    const QString reason =
+        FileConversion::convert(source, dir.filePath(QStringLiteral("loop.wav")),
+                                QStringLiteral("pcm_s16le"), runFfmpegConfined, saver)
+            .reason();
     ReadSeam::failFrom(QString(), 0, 0);
     QCOMPARE(reason, QString());
     saver.waitForAll();
@@ -162,9 +161,10 @@ void FileConversionTest::ownConverterReadsAiffAlone()
     QVERIFY(decoders.waitForFinished());
     const QString decoderList = QString::fromUtf8(decoders.readAllStandardOutput());
     for (const char *decoder :
-         {"pcm_s8", "pcm_u8", "pcm_s16be", "pcm_s16le", "pcm_s24be", "pcm_s32be", "pcm_f32be",
-          "pcm_f64be", "pcm_alaw", "pcm_mulaw", "mace3", "mace6", "gsm", "g722", "g726le",
-          "adpcm_ima_qt", "adpcm_ima_ws", "qdmc", "qdm2", "qcelp", "sdx2_dpcm"}) {
+         {"pcm_s8",    "pcm_u8",    "pcm_s16be", "pcm_s16le",    "pcm_s24be",    "pcm_s32be",
+          "pcm_f32be", "pcm_f64be", "pcm_alaw",  "pcm_mulaw",    "mace3",        "mace6",
+          "gsm",       "g722",      "g726le",    "adpcm_ima_qt", "adpcm_ima_ws", "qdmc",
+          "qdm2",      "qcelp",     "sdx2_dpcm"}) {
         QVERIFY2(decoderList.contains(QLatin1Char(' ') + QLatin1String(decoder) + QLatin1Char(' ')),
                  decoder);
     }
@@ -204,7 +204,7 @@ void FileConversionTest::sourceIsReadThroughTheHeldFile()
                                            const ConverterSandbox &sandbox) {
         QFile::rename(source, aside);
         Aiff::tone(Aiff::Encoding::Pcm16, 1, 8000, 300).write(source);
-        std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+        Outcome<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
         QFile::remove(source);
         QFile::rename(aside, source);
         return outcome;
@@ -230,7 +230,7 @@ void FileConversionTest::whatTheConverterAddsNeverLeaves()
     const QByteArray secret("the user's key");
     const FileConversion::Runner run = [&](const QStringList &arguments,
                                            const ConverterSandbox &sandbox) {
-        std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+        Outcome<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
         QFile result(outputOf(arguments));
         result.open(QIODevice::ReadWrite);
         QByteArray bytes = result.readAll();
@@ -300,10 +300,10 @@ void FileConversionTest::failedResultLeavesTheOlderOne_data()
     QTest::newRow("output error, exit 0")
         << Fault(
                [](const QStringList &arguments, const QString &, const ConverterSandbox &sandbox) {
-                   std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
-                   outcome->errorLines << QStringLiteral("Error writing trailer of file:%1: "
-                                                         "Input/output error")
-                                              .arg(outputOf(arguments));
+                   Outcome<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+                   outcome.value().errorLines << QStringLiteral("Error writing trailer of file:%1: "
+                                                                "Input/output error")
+                                                     .arg(outputOf(arguments));
                    return outcome;
                })
         << QStringLiteral("the result could not be written (Error writing trailer of %1: "
@@ -311,7 +311,7 @@ void FileConversionTest::failedResultLeavesTheOlderOne_data()
     QTest::newRow("RIFF size never written")
         << Fault(
                [](const QStringList &arguments, const QString &, const ConverterSandbox &sandbox) {
-                   std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+                   Outcome<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
                    QFile result(outputOf(arguments));
                    result.open(QIODevice::ReadWrite);
                    result.seek(4);
@@ -322,13 +322,13 @@ void FileConversionTest::failedResultLeavesTheOlderOne_data()
                           "length)");
     QTest::newRow("converter not run")
         << Fault([](const QStringList &, const QString &, const ConverterSandbox &) {
-               return std::optional<ProcessOutcome>();
+               return Outcome<ProcessOutcome>::failed(Reason::system(ENOENT));
            })
-        << QStringLiteral("the converter could not be run");
+        << QStringLiteral("the converter could not be started (No such file or directory)");
     QTest::newRow("source replaced")
         << Fault([](const QStringList &arguments, const QString &source,
                     const ConverterSandbox &sandbox) {
-               std::optional<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+               Outcome<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
                Aiff other = Aiff::tone(Aiff::Encoding::Pcm16, 2, 44100, 300);
                other.extraChunks = Aiff::markerChunk({{7, 5, "Other"}});
                other.write(source + QStringLiteral(".new"));

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -41,10 +42,12 @@ private slots:
 void ProcessRunnerTest::noBarNothingShown()
 {
     ProcessRunner runner(1ms);
-    const ProcessOutcome outcome = runner.runAndWait(
-        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 7")},
-        nullptr, QStringLiteral("x"), 1, 1);
-    QVERIFY(outcome.started);
+    const ProcessOutcome outcome =
+        runner
+            .runAndWait(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 7")}, nullptr,
+                        QStringLiteral("x"), 1, 1)
+            .value();
     QCOMPARE(outcome.exitCode, 7);
     QVERIFY(!outcome.crashed);
 }
@@ -78,12 +81,13 @@ void ProcessRunnerTest::waitsWithWindowAliveAndRestoresCaption()
         QStringLiteral("while [ ! -e '%1' ]; do sleep 0.01; done; echo oops >&2; exit 3")
             .arg(release);
     const ProcessOutcome outcome =
-        runner.runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, &bar,
-                          bar.text(), 40, std::nullopt);
+        runner
+            .runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, &bar, bar.text(),
+                        40, std::nullopt)
+            .value();
     watcher.stop();
 
     QCOMPARE(outcome.exitCode, 3);
-    QVERIFY(outcome.started);
     QVERIFY(!outcome.crashed);
     QCOMPARE(outcome.lastErrorLine, QStringLiteral("oops"));
     QCOMPARE(texts.value(1), QStringLiteral("Processing: a.aif, Please wait.. 0"));
@@ -100,9 +104,11 @@ void ProcessRunnerTest::quickProcessKeepsBarAndReturnsExitCode()
     ProcessRunner runner;
     QElapsedTimer timer;
     timer.start();
-    const ProcessOutcome outcome = runner.runAndWait(
-        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, &bar,
-        bar.text(), 50, 2);
+    const ProcessOutcome outcome =
+        runner
+            .runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")},
+                        &bar, bar.text(), 50, 2)
+            .value();
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(bar.text(), QStringLiteral("Processing: b.aif"));
     QCOMPARE(bar.value(), 50);
@@ -114,11 +120,11 @@ void ProcessRunnerTest::startFailure()
     ProgressBar bar;
     bar.setText(QStringLiteral("before"));
     ProcessRunner runner;
-    const ProcessOutcome outcome = runner.runAndWait(QStringLiteral("/nonexistent/converter"), {},
-                                                     &bar, QStringLiteral("caption"), 10, 1);
-    QVERIFY(!outcome.started);
-    // The start failures' base, -2147221504, plus "File not found", 53.
-    QCOMPARE(outcome.exitCode, -2147221451);
+    const Outcome<ProcessOutcome> outcome = runner.runAndWait(
+        QStringLiteral("/nonexistent/converter"), {}, &bar, QStringLiteral("caption"), 10, 1);
+    QVERIFY(!outcome.isDone());
+    QCOMPARE(outcome.why().systemError(), ENOENT);
+    QCOMPARE(outcome.reason(), QStringLiteral("/nonexistent/converter: No such file or directory"));
     QCOMPARE(bar.text(), QStringLiteral("before"));
 }
 
@@ -176,7 +182,7 @@ void ProcessRunnerTest::familyEndsWithItsProgram()
             runner.abort();
         });
     }
-    const ProcessOutcome outcome = runner.runAndWait(converter.path(), {}, nullptr, {});
+    const ProcessOutcome outcome = runner.runAndWait(converter.path(), {}, nullptr, {}).value();
     qunsetenv("LD_PRELOAD");
 
     QCOMPARE(converter.logLines(), QStringList{"started"});
@@ -219,8 +225,7 @@ void ProcessRunnerTest::killedKeeperTakesItsNamespaceAlong()
     QProcess keeper;
     keeper.setChildProcessModifier(ProcessFamily::childSetup());
     keeper.start(ProcessFamily::keeperPath(QCoreApplication::applicationDirPath()),
-                 {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
-                  converter.path()});
+                 {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), converter.path()});
     QVERIFY(keeper.waitForStarted());
     QTRY_COMPARE(converter.logLines(), QStringList{"started"});
     const QList<qint64> family = converter.running();

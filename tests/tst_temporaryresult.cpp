@@ -82,8 +82,8 @@ void TemporaryResultTest::unlockableFileIsNotUsed()
     const TemporaryResult result(folder.path());
     OpenSeam::refuseLocks(false);
     OpenSeam::refuseUnnamedFiles(false);
-    QVERIFY(!result.isCreated());
-    QCOMPARE(result.error(), QStringLiteral("No locks available"));
+    QVERIFY(!result.created().isDone());
+    QCOMPARE(result.created().reason(), QStringLiteral("No locks available"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 }
@@ -108,7 +108,7 @@ void TemporaryResultTest::flushedBeforeAndAfterTheRename()
         file.setPermissions(QFileDevice::ReadOwner);
     }
     TemporaryResult result(folder.path());
-    QVERIFY(result.isCreated());
+    QVERIFY(result.created().isDone());
     writeResult(result, "the new result");
     const QString partial = canonical + QLatin1Char('/') + QFileInfo(result.path()).fileName();
 
@@ -227,7 +227,7 @@ void TemporaryResultTest::plantedLinkNeverFollowed()
     });
     {
         TemporaryResult result(folder.path());
-        QVERIFY(result.isCreated());
+        QVERIFY(result.created().isDone());
         QVERIFY(!QFileInfo(result.path()).isSymLink());
         writeResult(result, "the new result");
         QCOMPARE(result.moveTo(folder.filePath(QStringLiteral("take.wav"))).placed.reason(),

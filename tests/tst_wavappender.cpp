@@ -94,11 +94,11 @@ void WavAppenderTest::largestPlainWav()
     QVERIFY(appender.isReady());
     QCOMPARE(appender.sampleRate(), quint32(8000));
     if (added) {
-        QCOMPARE(appender.append(chunk), WavAppender::Outcome::Added);
+        QCOMPARE(appender.append(chunk), WavAppender::Appended::Added);
         QCOMPARE(QFile(path).size(), length + chunk.size());
         QCOMPARE(riffSizeOf(path), quint32(0xFFFFFFFE));
     } else {
-        QCOMPARE(appender.append(chunk), WavAppender::Outcome::LeftAsItWas);
+        QCOMPARE(appender.append(chunk), WavAppender::Appended::LeftAsItWas);
         QCOMPARE(appender.error(), QStringLiteral("the result is too large to hold them as well"));
         QCOMPARE(QFile(path).size(), length);
         QCOMPARE(riffSizeOf(path), quint32(length - 8));
@@ -118,7 +118,7 @@ void WavAppenderTest::plainWavBecomesRf64InPlace()
 
     WavAppender appender(path);
     QVERIFY(appender.isReady());
-    QCOMPARE(appender.append(chunk), WavAppender::Outcome::Added);
+    QCOMPARE(appender.append(chunk), WavAppender::Appended::Added);
 
     const qint64 newLength = length + chunk.size();
     QCOMPARE(QFile(path).size(), newLength);
@@ -150,11 +150,11 @@ void WavAppenderTest::failedChangeToRf64LeavesTheFile()
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QVERIFY(::setrlimit(RLIMIT_FSIZE, &tight) == 0);
     WavAppender appender(path);
-    const WavAppender::Outcome outcome = appender.append("abcd" + le32(4) + "1234");
+    const WavAppender::Appended appended = appender.append("abcd" + le32(4) + "1234");
     ::setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(outcome, WavAppender::Outcome::LeftAsItWas);
+    QCOMPARE(appended, WavAppender::Appended::LeftAsItWas);
     QCOMPARE(QFile(path).size(), length);
     QCOMPARE(bytesAt(path, 0, 80), before);
 }

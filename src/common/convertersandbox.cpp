@@ -3,6 +3,7 @@
 #include "systemerror.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <cerrno>
@@ -397,51 +398,72 @@ bool addArgumentRefusals(scmp_filter_ctx context)
 }
 
 // Writes one program into the file, after its length in instructions (32 bits, this machine's
-// order), so that the keeper can take the programs apart.
-bool exportProgram(uint32_t defaultAction, bool (*rules)(scmp_filter_ctx), int file)
+// order), so that the keeper can take the programs apart. Fails naming the step that failed.
+Outcome<> exportProgram(uint32_t defaultAction, bool (*rules)(scmp_filter_ctx), int file)
 {
     scmp_filter_ctx context = seccomp_init(defaultAction);
     if (!context) {
-        return false;
+        return Outcome<>::failed(QStringLiteral("libseccomp could not begin a program"));
+    }
+    const auto released = qScopeGuard([context] { seccomp_release(context); });
+    // A call made as another architecture's (32-bit calls on a 64-bit system) is refused too,
+    // never answered by killing the converter.
+    if (seccomp_attr_set(context, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_ERRNO(ENOSYS)) != 0 ||
+        !rules(context)) {
+        return Outcome<>::failed(QStringLiteral("libseccomp refused a rule"));
     }
     const off_t at = ::lseek(file, 0, SEEK_END);
     const uint32_t placeholder = 0;
-    // A call made as another architecture's (32-bit calls on a 64-bit system) is refused too,
-    // never answered by killing the converter.
-    const bool whole =
-        seccomp_attr_set(context, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_ERRNO(ENOSYS)) == 0 &&
-        rules(context) && at >= 0 &&
-        ::write(file, &placeholder, sizeof placeholder) == sizeof placeholder &&
-        seccomp_export_bpf(context, file) == 0;
-    seccomp_release(context);
+    if (at < 0 || ::write(file, &placeholder, sizeof placeholder) != sizeof placeholder) {
+        return Outcome<>::failed(Reason::system(errno));
+    }
+    if (const int exported = seccomp_export_bpf(context, file); exported != 0) {
+        return Outcome<>::failed(QStringLiteral("libseccomp could not write the program (%1)")
+                                     .arg(systemErrorText(-exported)));
+    }
     const off_t bytes = ::lseek(file, 0, SEEK_END) - at - off_t(sizeof placeholder);
-    if (!whole || bytes <= 0 || bytes % off_t(sizeof(sock_filter)) != 0) {
-        return false;
+    if (bytes <= 0 || bytes % off_t(sizeof(sock_filter)) != 0) {
+        return Outcome<>::failed(QStringLiteral("libseccomp wrote no whole program"));
     }
     const auto instructions = uint32_t(bytes / off_t(sizeof(sock_filter)));
-    return ::pwrite(file, &instructions, sizeof instructions, at) == sizeof instructions;
+    if (::pwrite(file, &instructions, sizeof instructions, at) != sizeof instructions) {
+        return Outcome<>::failed(Reason::system(errno));
+    }
+    return Outcome<>::done();
 }
 
 // A file holding the two seccomp programs, made once in this process and handed to each keeper;
-// -1 where the system has no seccomp or the programs could not be made whole.
-int buildFilterFile()
+// -1 where the system has no seccomp.
+Outcome<int> buildFilterFile()
 {
     if (::prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0) {
-        return -1;
+        return Outcome<int>::of(-1);
     }
-    int file = ::memfd_create("corvane-filter", MFD_CLOEXEC);
-    if (file >= 0 && !(exportProgram(SCMP_ACT_ERRNO(ENOSYS), addAllowList, file) &&
-                       exportProgram(SCMP_ACT_ALLOW, addArgumentRefusals, file))) {
+    const int file = ::memfd_create("corvane-filter", MFD_CLOEXEC);
+    if (file < 0) {
+        return Outcome<int>::failed(Reason::system(errno));
+    }
+    Outcome<> exported = exportProgram(SCMP_ACT_ERRNO(ENOSYS), addAllowList, file);
+    if (exported.isDone()) {
+        exported = exportProgram(SCMP_ACT_ALLOW, addArgumentRefusals, file);
+    }
+    if (!exported.isDone()) {
         ::close(file);
-        file = -1;
+        return Outcome<int>::failed(exported.why());
     }
+    return Outcome<int>::of(file);
+}
+
+const Outcome<int> &filterFile()
+{
+    static const Outcome<int> file = buildFilterFile();
     return file;
 }
 
-int filterFile()
+// -1 where there is no filter to hand on.
+int filterDescriptor()
 {
-    static const int file = buildFilterFile();
-    return file;
+    return filterFile().isDone() ? filterFile().value() : -1;
 }
 
 QString word(int descriptor)
@@ -485,9 +507,13 @@ ConverterSandbox::ConverterSandbox(const QString &writableFile, int sourceDescri
     , m_source(sourceDescriptor)
     , m_limits(limits)
 {
-    m_ruleset = makeRuleset(QFile::encodeName(writableFile), sourceDescriptor, m_error);
-    if (m_error.isEmpty() && ::prctl(PR_GET_SECCOMP, 0, 0, 0, 0) >= 0 && filterFile() < 0) {
-        m_error = QStringLiteral("the system call filter could not be made");
+    QString reason;
+    m_ruleset = makeRuleset(QFile::encodeName(writableFile), sourceDescriptor, reason);
+    if (!reason.isEmpty()) {
+        m_made = Outcome<>::failed(reason);
+    } else if (const Outcome<int> &filter = filterFile(); !filter.isDone()) {
+        m_made = Outcome<>::failed(
+            QStringLiteral("the system call filter could not be made (%1)").arg(filter.reason()));
     }
 }
 
@@ -500,13 +526,13 @@ ConverterSandbox::~ConverterSandbox()
 
 QStringList ConverterSandbox::keeperArguments() const
 {
-    return {word(m_ruleset), word(filterFile()), m_limits.keeperArgument()};
+    return {word(m_ruleset), word(filterDescriptor()), m_limits.keeperArgument()};
 }
 
 std::function<void()> ConverterSandbox::childSetup() const
 {
     const int ruleset = m_ruleset;
-    const int filter = filterFile();
+    const int filter = filterDescriptor();
     const int source = m_source;
     return [ruleset, filter, source] {
         for (const int descriptor : {ruleset, filter, source}) {
@@ -521,7 +547,7 @@ QString ConverterSandbox::description()
 {
     QStringList layers;
     QStringList missing;
-    if (filterFile() >= 0) {
+    if (filterDescriptor() >= 0) {
         layers << QStringLiteral("system call allow-list (seccomp)");
     } else {
         missing << QStringLiteral("no seccomp: every system call is open");

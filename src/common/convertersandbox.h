@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,9 +38,9 @@ public:
     ConverterSandbox(const ConverterSandbox &) = delete;
     ConverterSandbox &operator=(const ConverterSandbox &) = delete;
 
-    // Why the sandbox this system offers could not be made; empty when it was. The converter
-    // must not run without it.
-    QString error() const { return m_error; }
+    // Done when the sandbox this system offers was made, else why not. The converter must not
+    // run without it.
+    const Outcome<> &made() const { return m_made; }
     // The one file the converter writes: its output.
     QString writableFile() const { return m_writableFile; }
 
@@ -57,5 +59,5 @@ private:
     int m_ruleset = -1;
     int m_source = -1;
     ConverterLimits m_limits;
-    QString m_error;
+    Outcome<> m_made = Outcome<>::done();
 };

@@ -1,10 +1,13 @@
 #include "fileattributes.h"
 
 #include "failure.h"
+#include "systemerror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +18,19 @@ int fileAttributes(const QString &path)
     const QString cleaned = QDir::cleanPath(path);
     const QByteArray name = QFile::encodeName(cleaned);
     struct stat link {};
-    if (path.isEmpty() || ::lstat(name.constData(), &link) != 0) {
+    if (path.isEmpty()) {
         throw Failure(QStringLiteral("File not found"), FailureNumber::FileNotFound);
+    }
+    if (::lstat(name.constData(), &link) != 0) {
+        // Only a name that leads nowhere is a file not found; a refused or failing look is said
+        // as what it is.
+        if (errno == ENOENT || errno == ENOTDIR) {
+            throw Failure(QStringLiteral("File not found"), FailureNumber::FileNotFound);
+        }
+        if (errno == EACCES) {
+            throw Failure(QStringLiteral("Permission denied"), FailureNumber::PermissionDenied);
+        }
+        throw Failure(systemErrorText(errno), FailureNumber::PathAccessError);
     }
     struct stat target {};
     const bool reachable = ::stat(name.constData(), &target) == 0;

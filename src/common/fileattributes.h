@@ -13,5 +13,6 @@ constexpr int Archive = 32;
 constexpr int ReparsePoint = 1024;
 } // namespace FileAttribute
 
-// Fails with "File not found" when nothing stands at the path.
+// Fails with "File not found" (53) when nothing stands at the path, "Permission denied" (70)
+// when the system refuses to look, and with the system's reason (75) for any other failure.
 int fileAttributes(const QString &path);

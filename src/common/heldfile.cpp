@@ -25,11 +25,11 @@ HeldFile::HeldFile(const QString &path)
     m_fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0) {
-        m_error = systemErrorText(errno);
+        m_opened = Outcome<>::failed(Reason::system(errno));
         // A socket, or a device without a driver, cannot be opened at all: said as what it is.
         struct stat info {};
         if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
-            m_error = QStringLiteral("it is not a regular file");
+            m_opened = Outcome<>::failed(QStringLiteral("it is not a regular file"));
         }
         m_known = stateOf(path, m_state);
         return;
@@ -41,7 +41,7 @@ HeldFile::HeldFile(const QString &path)
     if (!m_known || !S_ISREG(info.st_mode)) {
         ::close(m_fd);
         m_fd = -1;
-        m_error = QStringLiteral("it is not a regular file");
+        m_opened = Outcome<>::failed(QStringLiteral("it is not a regular file"));
         return;
     }
     m_device.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);

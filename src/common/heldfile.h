@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileidentity.h"
+#include "outcome.h"
 
 #include <QFile>
 #include <QString>
@@ -15,10 +16,8 @@ public:
     HeldFile(const HeldFile &) = delete;
     HeldFile &operator=(const HeldFile &) = delete;
 
-    // Only a regular file is held open.
-    bool isOpen() const { return m_fd >= 0; }
-    // Why it could not be opened.
-    QString error() const { return m_error; }
+    // Done when it is held open; only a regular file is.
+    const Outcome<> &opened() const { return m_opened; }
     // Reads the held file, from its start.
     QIODevice &device() { return m_device; }
     // The open file, for a program that is to read this very file; -1 when it is not open.
@@ -43,7 +42,7 @@ private:
 
     QString m_path;
     int m_fd = -1;
-    QString m_error;
+    Outcome<> m_opened = Outcome<>::done();
     QFile m_device;
     bool m_known = false;
     State m_state;

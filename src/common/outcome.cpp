@@ -1,9 +1,14 @@
 #include "outcome.h"
 
-Outcome Outcome::failed(const QString &reason)
+#include "systemerror.h"
+
+Reason::Reason(const QString &words, int systemError)
+    : m_words(words.isEmpty() ? QStringLiteral("it failed for a reason not given") : words)
+    , m_systemError(systemError)
 {
-    Outcome outcome;
-    outcome.m_reason =
-        reason.isEmpty() ? QStringLiteral("it failed for a reason not given") : reason;
-    return outcome;
+}
+
+Reason Reason::system(int errorNumber)
+{
+    return Reason(systemErrorText(errorNumber), errorNumber);
 }

@@ -102,7 +102,7 @@ TemporaryResult::TemporaryResult(const QString &folder)
 {
     m_folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folderFd < 0) {
-        m_error = systemErrorText(errno);
+        m_created = Outcome<>::failed(Reason::system(errno));
         return;
     }
     bool unnamedFiles = true;
@@ -126,11 +126,11 @@ TemporaryResult::TemporaryResult(const QString &folder)
             return;
         }
         if (errno != EEXIST) {
-            m_error = systemErrorText(errno);
+            m_created = Outcome<>::failed(Reason::system(errno));
             return;
         }
     }
-    m_error = systemErrorText(EEXIST);
+    m_created = Outcome<>::failed(Reason::system(EEXIST));
 }
 
 TemporaryResult::~TemporaryResult()
@@ -159,15 +159,15 @@ TemporaryResult::Moved TemporaryResult::moveTo(const QString &destination)
 {
     if (!isStillNamed()) {
         return {
-            Outcome::failed(QStringLiteral("the unfinished result was replaced by another file")),
+            Outcome<>::failed(QStringLiteral("the unfinished result was replaced by another file")),
             QString()};
     }
     if (::fsync(m_fd) != 0 || ::renameat(m_folderFd, m_name.constData(), AT_FDCWD,
                                          QFile::encodeName(destination).constData()) != 0) {
-        return {Outcome::failed(systemErrorText(errno)), QString()};
+        return {Outcome<>::failed(systemErrorText(errno)), QString()};
     }
     m_name.clear();
-    return {Outcome::done(), syncFolder(QFileInfo(destination).absolutePath())};
+    return {Outcome<>::done(), syncFolder(QFileInfo(destination).absolutePath())};
 }
 
 void TemporaryResult::removeLeftovers(const QString &folder)

@@ -15,7 +15,7 @@ class TemporaryResult final {
 public:
     // What putting the file in place came to.
     struct Moved {
-        Outcome placed; // done when the destination holds the file
+        Outcome<> placed; // done when the destination holds the file
         // When it is in place: why the system could not confirm that its name is on the disk.
         QString unconfirmed;
     };
@@ -25,9 +25,8 @@ public:
     TemporaryResult(const TemporaryResult &) = delete;
     TemporaryResult &operator=(const TemporaryResult &) = delete;
 
-    bool isCreated() const { return m_fd >= 0; }
-    // Why the file could not be made.
-    QString error() const { return m_error; }
+    // Done when the file was made, else why not.
+    const Outcome<> &created() const { return m_created; }
     QString path() const { return m_path; }
 
     // Puts the file in place of the destination in one step, so that the destination only ever
@@ -49,5 +48,5 @@ private:
     int m_fd = -1;
     QByteArray m_name; // "" once it is put in place
     QString m_path;
-    QString m_error;
+    Outcome<> m_created = Outcome<>::done();
 };

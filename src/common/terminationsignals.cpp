@@ -1,7 +1,10 @@
 #include "terminationsignals.h"
 
+#include "systemerror.h"
+
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 
 #include <sys/socket.h>
@@ -25,6 +28,11 @@ TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
+        // Without the pair no handler can be told, so the system's own end stays: the program
+        // ends at once, leaving an unfinished result for the next run to remove.
+        qWarning("Corvane: a request to end will end the program at once, without its clean-up "
+                 "(%s)",
+                 qPrintable(systemErrorText(errno)));
         return;
     }
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);

@@ -191,7 +191,7 @@ void ConversionRun::convertTo(const QString &source, const QString &converter, E
     // The window shows the new row while the converter starts up: the wait lets events through
     // from its first moment, so the repaint costs the run nothing.
     const auto run = [&](const QStringList &arguments, const ConverterSandbox &sandbox) {
-        std::optional<ProcessOutcome> outcome;
+        auto outcome = Outcome<ProcessOutcome>::failed(QStringLiteral("an error stopped it"));
         trap.step(148, [&] {
             outcome =
                 m_runner->runAndWait(converter, arguments, &m_controls.bar, m_controls.bar.text(),
@@ -199,7 +199,7 @@ void ConversionRun::convertTo(const QString &source, const QString &converter, E
         });
         return outcome;
     };
-    const Outcome converted = FileConversion::convert(
+    const Outcome<> converted = FileConversion::convert(
         source, m_destination, getWAVFormat(m_controls.options.formatEntry()), run, m_saver);
     if (m_stopping) {
         return;

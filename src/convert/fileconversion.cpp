@@ -53,11 +53,8 @@ bool looksLikeAiff(QIODevice &file)
     return header.startsWith("FORM") && (header.mid(8) == "AIFF" || header.mid(8) == "AIFC");
 }
 
-QString failureReason(const ProcessOutcome &ended, const Outcome &whole)
+QString failureReason(const ProcessOutcome &ended, const Outcome<> &whole)
 {
-    if (!ended.started) {
-        return QStringLiteral("the converter could not be started (%1)").arg(ended.lastErrorLine);
-    }
     if (ended.crashed) {
         return QStringLiteral("the converter stopped unexpectedly");
     }
@@ -78,28 +75,29 @@ QString failureReason(const ProcessOutcome &ended, const Outcome &whole)
 
 } // namespace
 
-Outcome FileConversion::convert(const QString &source, const QString &destination,
-                                const QString &codec, const Runner &run, ResultSaver &saver)
+Outcome<> FileConversion::convert(const QString &source, const QString &destination,
+                                  const QString &codec, const Runner &runConverter,
+                                  ResultSaver &saver)
 {
     // A name that is not valid UTF-8 (an old archive's Latin-1, say) reaches the program with
     // its odd bytes replaced, and by that name the file cannot be found: said as it is, not as a
     // missing file.
     if (source.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(source)) {
-        return Outcome::failed(
+        return Outcome<>::failed(
             QStringLiteral("its name is not valid UTF-8 text, and Corvane can open files only "
                            "by such names; rename the file and add it again"));
     }
     const QString folder = folderPart(destination);
     const auto partial = std::make_shared<TemporaryResult>(folder);
-    if (!partial->isCreated()) {
-        return Outcome::failed(QStringLiteral("the result could not be written in %1 (%2)")
-                                   .arg(folder, partial->error()));
+    if (const Outcome<> created = partial->created(); !created.isDone()) {
+        return Outcome<>::failed(QStringLiteral("the result could not be written in %1 (%2)")
+                                     .arg(folder, created.reason()));
     }
     // Loops and markers, which the converter drops, are read from the file as it is before the
     // converter reads it, and it is held open so that a file put in its place can be told.
     HeldFile held(source);
-    if (!held.isOpen()) {
-        return Outcome::failed(held.error());
+    if (const Outcome<> opened = held.opened(); !opened.isDone()) {
+        return opened;
     }
     const SamplerChunks chunks = SamplerChunks::read(held.device());
     const bool aiff = looksLikeAiff(held.device());
@@ -107,55 +105,62 @@ Outcome FileConversion::convert(const QString &source, const QString &destinatio
     // user's.
     const ConverterSandbox sandbox(partial->path(), held.descriptor(),
                                    ConverterLimits::forSource(held.size()));
-    if (!sandbox.error().isEmpty()) {
-        return Outcome::failed(
-            QStringLiteral("the converter could not be confined: %1").arg(sandbox.error()));
+    if (const Outcome<> made = sandbox.made(); !made.isDone()) {
+        return Outcome<>::failed(
+            QStringLiteral("the converter could not be confined: %1").arg(made.reason()));
     }
     const QString heldName = heldSourceName(held.descriptor());
-    std::optional<ProcessOutcome> ended = run(
+    Outcome<ProcessOutcome> run = runConverter(
         converterArguments(heldName, codec, partial->path(), chunks.metadataArguments()), sandbox);
     // Only a whole result takes the destination's name; an older result stays until then.
-    if (!ended) {
-        return Outcome::failed(QStringLiteral("the converter could not be run"));
+    if (!run.isDone()) {
+        return Outcome<>::failed(
+            QStringLiteral("the converter could not be started (%1)").arg(run.reason()));
     }
+    ProcessOutcome &ended = run.value();
     if (!held.isUnchanged()) {
-        return Outcome::failed(QStringLiteral("the source changed while it was converted"));
+        return Outcome<>::failed(QStringLiteral("the source changed while it was converted"));
     }
     const auto toUser = [&](const QString &line) {
         return converterMessage(line, source, heldName, partial->path(), destination);
     };
     // What the converter says of its own output fails the file, whatever its exit code: it may
     // say that it could not finish the file and still end well.
-    for (const QString &line : ended->outputLines + ended->errorLines) {
+    for (const QString &line : ended.outputLines + ended.errorLines) {
         if (line.contains(partial->path())) {
-            return Outcome::failed(
+            return Outcome<>::failed(
                 QStringLiteral("the result could not be written (%1)").arg(toUser(line)));
         }
     }
-    ended->lastErrorLine = toUser(ended->lastErrorLine);
-    if (ended->started && ended->exitCode == 0 && !ended->crashed) {
-        if (const Outcome kept = dropForeignChunks(partial->path()); !kept.isDone()) {
+    // A message missed may be the one that says the result is not whole.
+    if (!ended.unreadMessages.isEmpty()) {
+        return Outcome<>::failed(QStringLiteral("the converter's messages could not be read (%1)")
+                                     .arg(ended.unreadMessages));
+    }
+    ended.lastErrorLine = toUser(ended.lastErrorLine);
+    if (ended.exitCode == 0 && !ended.crashed) {
+        if (const Outcome<> kept = dropForeignChunks(partial->path()); !kept.isDone()) {
             return kept;
         }
     }
-    const Outcome whole = checkWholeResult(partial->path());
-    if (!ended->started || ended->exitCode != 0 || ended->crashed || !whole.isDone()) {
+    const Outcome<> whole = checkWholeResult(partial->path());
+    if (ended.exitCode != 0 || ended.crashed || !whole.isDone()) {
         // A converter built for AIFF alone has no other reader to try, and its own words
         // ("Invalid data found") would call a file of another kind damaged.
-        if (ended->started && !aiff) {
-            return Outcome::failed(QStringLiteral("it is not an AIFF file"));
+        if (!aiff) {
+            return Outcome<>::failed(QStringLiteral("it is not an AIFF file"));
         }
-        return Outcome::failed(failureReason(*ended, whole));
+        return Outcome<>::failed(failureReason(ended, whole));
     }
     const SamplerChunksWriter::Added added =
         SamplerChunksWriter::writeInto(chunks, partial->path());
     if (!added.usable.isDone()) {
         return added.usable;
     }
-    if (const Outcome stillWhole = checkWholeResult(partial->path()); !stillWhole.isDone()) {
+    if (const Outcome<> stillWhole = checkWholeResult(partial->path()); !stillWhole.isDone()) {
         return stillWhole;
     }
     // Reaching the disk takes a moment: the next file's converter goes on meanwhile.
-    saver.save(partial, {source, destination, added.notes, Outcome::done()});
-    return Outcome::done();
+    saver.save(partial, {source, destination, added.notes, Outcome<>::done()});
+    return Outcome<>::done();
 }

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class ConverterSandbox;
 class ResultSaver;
@@ -19,12 +18,12 @@ class ResultSaver;
 // window: the caller's runner does the waiting.
 class FileConversion final {
 public:
-    // Runs the converter with the arguments and waits for its end; nothing when it could not be
+    // Runs the converter with the arguments and waits for its end; fails when it could not be
     // run at all.
-    using Runner = std::function<std::optional<ProcessOutcome>(const QStringList &arguments,
-                                                               const ConverterSandbox &sandbox)>;
+    using Runner = std::function<Outcome<ProcessOutcome>(const QStringList &arguments,
+                                                         const ConverterSandbox &sandbox)>;
 
     // Done when the result was handed over to the saver, else why the file was not converted.
-    static Outcome convert(const QString &source, const QString &destination, const QString &codec,
-                           const Runner &run, ResultSaver &saver);
+    static Outcome<> convert(const QString &source, const QString &destination,
+                             const QString &codec, const Runner &runConverter, ResultSaver &saver);
 };

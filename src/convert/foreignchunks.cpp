@@ -58,11 +58,11 @@ bool isZero(QFile &file, qint64 at, quint64 size)
 
 } // namespace
 
-Outcome dropForeignChunks(const QString &path)
+Outcome<> dropForeignChunks(const QString &path)
 {
     QFile file(path);
     const auto failed = [&file] {
-        return Outcome::failed(
+        return Outcome<>::failed(
             QStringLiteral("what the converter added to its result could not be removed (%1)")
                 .arg(file.errorString()));
     };
@@ -72,7 +72,7 @@ Outcome dropForeignChunks(const QString &path)
     const QByteArray header = file.read(12);
     const bool rf64 = header.startsWith("RF64");
     if (header.size() < 12 || header.mid(8, 4) != "WAVE" || (!rf64 && !header.startsWith("RIFF"))) {
-        return Outcome::done();
+        return Outcome<>::done();
     }
     RiffWalk walk(file, rf64);
     std::optional<qint64> ds64At;
@@ -120,5 +120,5 @@ Outcome dropForeignChunks(const QString &path)
     if (!file.flush()) {
         return failed();
     }
-    return Outcome::done();
+    return Outcome<>::done();
 }

@@ -10,4 +10,4 @@
 // follows the sound is cut off. A converter taken over by a hostile file could otherwise hide
 // what it read in a result the user goes on to share. The result is changed in place, never
 // written anew; a file that is no WAV file is left to the whole-result check.
-Outcome dropForeignChunks(const QString &path);
+Outcome<> dropForeignChunks(const QString &path);

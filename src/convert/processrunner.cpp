@@ -3,7 +3,6 @@
 #include "waitingbar.h"
 
 #include "common/convertersandbox.h"
-#include "common/failure.h"
 #include "common/processfamily.h"
 
 #include <QCoreApplication>
@@ -14,10 +13,14 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
+
 namespace {
 
 // Enough of the converter's messages to hold its last lines, which say why it failed.
 constexpr qsizetype kKeptErrorOutput = 8192;
+// How long a process asked to end may take before it is killed.
+constexpr int kEndGraceMs = 5000;
 
 QStringList linesOf(const QByteArray &output)
 {
@@ -40,10 +43,11 @@ ProcessRunner::ProcessRunner(std::chrono::milliseconds tickInterval, QObject *pa
 
 ProcessRunner::~ProcessRunner() = default;
 
-ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringList &arguments,
-                                         ProgressBar *bar, const QString &caption,
-                                         std::optional<int> start, std::optional<int> count,
-                                         const ConverterSandbox *sandbox)
+Outcome<ProcessOutcome> ProcessRunner::runAndWait(const QString &program,
+                                                  const QStringList &arguments, ProgressBar *bar,
+                                                  const QString &caption, std::optional<int> start,
+                                                  std::optional<int> count,
+                                                  const ConverterSandbox *sandbox)
 {
     // Looked for here, so that a program that cannot be started is said so before the keeper runs,
     // and a keeper that is missing is named as itself.
@@ -53,16 +57,10 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     for (const QString &needed : {found, keeper}) {
         const QFileInfo file(needed);
         if (needed.isEmpty() || !file.isFile() || !file.isExecutable()) {
-            const QString reason = QStringLiteral("%1: %2").arg(
-                needed.isEmpty() ? program : needed,
-                file.exists() ? QStringLiteral("Permission denied")
-                              : QStringLiteral("No such file or directory"));
-            return {kStartFailureBase + FailureNumber::FileNotFound,
-                    false,
-                    false,
-                    reason,
-                    {reason},
-                    {}};
+            const Reason system = Reason::system(file.exists() ? EACCES : ENOENT);
+            return Outcome<ProcessOutcome>::failed(Reason(
+                QStringLiteral("%1: %2").arg(needed.isEmpty() ? program : needed, system.words()),
+                system.systemError()));
         }
     }
     QProcess process;
@@ -81,12 +79,7 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     process.start(keeper, (sandbox ? sandbox->keeperArguments() : QStringList{"-", "-", "-"})
                               << found << arguments);
     if (!process.waitForStarted()) {
-        return {kStartFailureBase + FailureNumber::FileNotFound,
-                false,
-                false,
-                process.errorString(),
-                {process.errorString()},
-                {}};
+        return Outcome<ProcessOutcome>::failed(process.errorString());
     }
     m_process = &process;
 
@@ -120,6 +113,12 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
             errorOutput = errorOutput.right(kKeptErrorOutput);
         }
     });
+    QString unreadMessages;
+    connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::ReadError) {
+            unreadMessages = process.errorString();
+        }
+    });
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     tick.start();
     if (process.state() != QProcess::NotRunning) {
@@ -133,8 +132,9 @@ ProcessOutcome ProcessRunner::runAndWait(const QString &program, const QStringLi
     errorOutput.append(last);
     waiting.finish();
     const QStringList lines = linesOf(errorOutput);
-    return {process.exitCode(), true, process.exitStatus() == QProcess::CrashExit,
-            lines.isEmpty() ? QString() : lines.last(), lines, outputLines};
+    return Outcome<ProcessOutcome>::of(
+        {process.exitCode(), process.exitStatus() == QProcess::CrashExit,
+         lines.isEmpty() ? QString() : lines.last(), lines, outputLines, unreadMessages});
 }
 
 void ProcessRunner::abort()
@@ -142,6 +142,12 @@ void ProcessRunner::abort()
     if (m_process) {
         // The keeper ends the converter with everything it started.
         m_process->terminate();
-        m_process->waitForFinished();
+        if (!m_process->waitForFinished(kEndGraceMs)) {
+            qWarning("Corvane: the converter did not end within %d ms of being asked to (%s), so "
+                     "it was killed",
+                     kEndGraceMs, qPrintable(m_process->errorString()));
+            m_process->kill();
+            m_process->waitForFinished();
+        }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,10 +15,9 @@ class ProgressBar;
 class QEventLoop;
 class QProcess;
 
-// How one converter process ended.
+// How one converter process that started ended.
 struct ProcessOutcome {
     int exitCode = 0;
-    bool started = true;
     bool crashed = false;
     QString lastErrorLine;
     // Its last messages, one a line, the last of them lastErrorLine.
@@ -24,6 +25,9 @@ struct ProcessOutcome {
     // Every message that named its output (the one file its sandbox lets it write), however many
     // messages came after it.
     QStringList outputLines;
+    // Why its messages could not be read whole, when they could not: the lines above may then
+    // miss the one that says what went wrong.
+    QString unreadMessages;
 };
 
 // Starts one process and waits for its end on the user-interface thread, keeping the window
@@ -32,21 +36,21 @@ class ProcessRunner final : public QObject {
     Q_OBJECT
 
 public:
-    // The result of a process that could not be started: this base plus the error number.
-    static constexpr int kStartFailureBase = -2147221504;
-
     explicit ProcessRunner(std::chrono::milliseconds tickInterval = std::chrono::milliseconds(100),
                            QObject *parent = nullptr);
     ~ProcessRunner() override;
 
     // The program runs under corvane-keeper (see ProcessFamily), which ends it with everything
     // it started; confined by sandbox, when given, from before it starts. A program without a
-    // folder is looked for on PATH.
-    ProcessOutcome runAndWait(const QString &program, const QStringList &arguments,
-                              ProgressBar *bar, const QString &caption,
-                              std::optional<int> start = std::nullopt,
-                              std::optional<int> count = std::nullopt,
-                              const ConverterSandbox *sandbox = nullptr);
+    // folder is looked for on PATH. Fails when the program could not be started, with the
+    // system's reason.
+    Outcome<ProcessOutcome> runAndWait(const QString &program, const QStringList &arguments,
+                                       ProgressBar *bar, const QString &caption,
+                                       std::optional<int> start = std::nullopt,
+                                       std::optional<int> count = std::nullopt,
+                                       const ConverterSandbox *sandbox = nullptr);
+    // Ends the process and waits for its end; one that outlives its grace is killed, and the
+    // keeper's namespace takes everything it started along.
     void abort();
 
 private:

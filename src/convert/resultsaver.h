@@ -22,7 +22,7 @@ public:
         QString source;
         QString destination;
         QStringList notes;
-        Outcome placed; // done when the result is in place
+        Outcome<> placed; // done when the result is in place
     };
 
     // Results handed over are put in place before it goes.

@@ -6,7 +6,7 @@
 SamplerChunksWriter::Added SamplerChunksWriter::writeInto(const SamplerChunks &source,
                                                           const QString &wavPath)
 {
-    Added added{source.notes(), Outcome::done()};
+    Added added{source.notes(), Outcome<>::done()};
     if (source.isEmpty()) {
         return added;
     }
@@ -21,15 +21,15 @@ SamplerChunksWriter::Added SamplerChunksWriter::writeInto(const SamplerChunks &s
     added.notes = chunks.notes();
     const WavSamplerChunks wav = wavSamplerChunks(chunks, appender.sampleRate(), appender.frames());
     switch (appender.append(wav.bytes)) {
-    case WavAppender::Outcome::Added:
+    case WavAppender::Appended::Added:
         added.notes << wav.notes;
         break;
-    case WavAppender::Outcome::LeftAsItWas:
+    case WavAppender::Appended::LeftAsItWas:
         added.notes << QStringLiteral("the markers and loops could not be added (%1)")
                            .arg(appender.error());
         break;
-    case WavAppender::Outcome::Damaged:
-        added.usable = Outcome::failed(
+    case WavAppender::Appended::Damaged:
+        added.usable = Outcome<>::failed(
             QStringLiteral("the markers and loops could not be added (%1), and the result could "
                            "not be put back as the converter wrote it")
                 .arg(appender.error()));

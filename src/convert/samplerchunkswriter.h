@@ -16,7 +16,7 @@ public:
     // may be used: not when it could not be put back to what the converter wrote.
     struct Added {
         QStringList notes;
-        Outcome usable;
+        Outcome<> usable;
     };
 
     // Adds the chunks, whole or not at all. A file the chunks cannot be added to is left exactly

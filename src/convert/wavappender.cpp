@@ -99,7 +99,7 @@ bool WavAppender::readHeader()
     return true;
 }
 
-WavAppender::Outcome WavAppender::append(const QByteArray &chunks)
+WavAppender::Appended WavAppender::append(const QByteArray &chunks)
 {
     const qint64 originalSize = m_file.size();
     QByteArray added = chunks;
@@ -111,7 +111,7 @@ WavAppender::Outcome WavAppender::append(const QByteArray &chunks)
     const QList<Region> writes = sizeWrites(newSize);
     if (writes.isEmpty()) {
         m_error = QStringLiteral("the result is too large to hold them as well");
-        return Outcome::LeftAsItWas;
+        return Appended::LeftAsItWas;
     }
     QList<Region> originals;
     for (const Region &write : writes) {
@@ -119,7 +119,7 @@ WavAppender::Outcome WavAppender::append(const QByteArray &chunks)
             m_file.seek(write.at) ? m_file.read(write.bytes.size()) : QByteArray();
         if (before.size() != write.bytes.size()) {
             m_error = QStringLiteral("the result is cut short");
-            return Outcome::LeftAsItWas;
+            return Appended::LeftAsItWas;
         }
         originals << Region{write.at, before};
     }
@@ -133,10 +133,10 @@ WavAppender::Outcome WavAppender::append(const QByteArray &chunks)
             m_sizeAt = kDs64SizeAt;
             m_sizeWidth = 8;
         }
-        return Outcome::Added;
+        return Appended::Added;
     }
     m_error = m_file.errorString();
-    return putBack(originalSize, originals) ? Outcome::LeftAsItWas : Outcome::Damaged;
+    return putBack(originalSize, originals) ? Appended::LeftAsItWas : Appended::Damaged;
 }
 
 QList<WavAppender::Region> WavAppender::sizeWrites(quint64 newSize) const

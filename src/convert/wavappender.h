@@ -12,7 +12,7 @@
 // room for that (FFmpeg's 28-byte "JUNK" placeholder before the format chunk).
 class WavAppender final {
 public:
-    enum class Outcome { Added, LeftAsItWas, Damaged };
+    enum class Appended { Added, LeftAsItWas, Damaged };
 
     explicit WavAppender(const QString &path);
 
@@ -25,7 +25,7 @@ public:
 
     // Damaged: the chunks could not be added and the file could not be put back either, so it
     // must not be used.
-    Outcome append(const QByteArray &chunks);
+    Appended append(const QByteArray &chunks);
     QString error() const { return m_error; }
 
 private:

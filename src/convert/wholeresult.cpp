@@ -19,16 +19,16 @@ quint32 le32(const char *bytes)
 
 } // namespace
 
-Outcome checkWholeResult(const QString &path)
+Outcome<> checkWholeResult(const QString &path)
 {
-    const Outcome notWav =
-        Outcome::failed(QStringLiteral("the converter's result is not a WAV file"));
-    const Outcome cutShort =
-        Outcome::failed(QStringLiteral("the converter's result was incomplete"));
+    const Outcome<> notWav =
+        Outcome<>::failed(QStringLiteral("the converter's result is not a WAV file"));
+    const Outcome<> cutShort =
+        Outcome<>::failed(QStringLiteral("the converter's result was incomplete"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return Outcome::failed(QStringLiteral("the converter's result could not be read (%1)")
-                                   .arg(file.errorString()));
+        return Outcome<>::failed(QStringLiteral("the converter's result could not be read (%1)")
+                                     .arg(file.errorString()));
     }
     const QByteArray header = file.read(12);
     if (header.size() < 12 || header.mid(8, 4) != "WAVE" ||
@@ -51,15 +51,16 @@ Outcome checkWholeResult(const QString &path)
         return cutShort;
     }
     if (*dataSize == 0) {
-        return Outcome::failed(QStringLiteral("the converter wrote no audio (the file holds no "
-                                              "sound, or is damaged)"));
+        return Outcome<>::failed(QStringLiteral("the converter wrote no audio (the file holds no "
+                                                "sound, or is damaged)"));
     }
     const quint64 declaredSize = walk.ds64() ? walk.ds64()->riffSize : le32(header.constData() + 4);
     // A size that does not match the file says that its writer did not finish it, even when
     // every byte of sound is there: readers would take too little or read past its end.
     if (declaredSize + 8 != quint64(length) || (blockAlign != 0 && *dataSize % blockAlign != 0)) {
-        return Outcome::failed(QStringLiteral("the converter did not finish its result (its sizes "
-                                              "do not match its length)"));
+        return Outcome<>::failed(
+            QStringLiteral("the converter did not finish its result (its sizes "
+                           "do not match its length)"));
     }
-    return Outcome::done();
+    return Outcome<>::done();
 }

@@ -2,6 +2,7 @@
 
 #include "settingsfile.h"
 
+#include "common/outcome.h"
 #include "common/systemerror.h"
 
 #include <QDir>
@@ -64,30 +65,31 @@ void tellNotWritable(const QString &reason)
              .arg(store().path, reason));
 }
 
-// The file as it is on the disk now: another window may have stored a choice since. Nothing
-// when it is there but cannot be read, and problem says why.
-std::optional<SettingsFile> currentFile(QString &problem)
+// The file as it is on the disk now: another window may have stored a choice since.
+Outcome<SettingsFile> currentFile()
 {
     QFile file(store().path);
     if (!file.exists()) {
-        return SettingsFile(QByteArray(), kSection);
+        return Outcome<SettingsFile>::of(SettingsFile(QByteArray(), kSection));
     }
     if (file.size() > kLargestFile) {
-        problem = QStringLiteral("the file has grown too large to be read");
-        return std::nullopt;
+        return Outcome<SettingsFile>::failed(
+            QStringLiteral("the file has grown too large to be read"));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-        return std::nullopt;
+        return Outcome<SettingsFile>::failed(file.errorString());
     }
-    return SettingsFile(file.readAll(), kSection);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return Outcome<SettingsFile>::failed(file.errorString());
+    }
+    return Outcome<SettingsFile>::of(SettingsFile(bytes, kSection));
 }
 
 bool isStored(const QString &key, const QString &value)
 {
-    QString problem;
-    const std::optional<SettingsFile> file = currentFile(problem);
-    return file && file->value(key) == value;
+    const Outcome<SettingsFile> file = currentFile();
+    return file.isDone() && file.value().value(key) == value;
 }
 
 QString folderCannotBeCreated(const QString &folder)
@@ -102,22 +104,22 @@ QString folderCannotBeCreated(const QString &folder)
              above.isWritable() ? QStringLiteral("it could not be made") : systemErrorText(EACCES));
 }
 
-// Writes the whole new text in place of the old in one step; "" on success, else the reason.
-QString save(const QByteArray &bytes)
+// Writes the whole new text in place of the old in one step.
+Outcome<> save(const QByteArray &bytes)
 {
     const QFileInfo file(store().path);
     if (!QDir().mkpath(file.absolutePath())) {
-        return folderCannotBeCreated(file.absolutePath());
+        return Outcome<>::failed(folderCannotBeCreated(file.absolutePath()));
     }
     // A file made read-only keeps what it holds, though its folder would let it be replaced.
     if (file.exists() && !file.isWritable()) {
-        return systemErrorText(EACCES);
+        return Outcome<>::failed(Reason::system(EACCES));
     }
     // Unbuffered, so that a full disk fails the write itself: a buffered write is flushed inside
     // commit(), which would then put a short file in place of the whole one.
     QSaveFile saved(file.filePath());
     if (!saved.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return saved.errorString();
+        return Outcome<>::failed(saved.errorString());
     }
     if (saved.write(bytes) != bytes.size() || !saved.flush() ||
         saved.error() != QFileDevice::NoError || saved.size() != bytes.size()) {
@@ -125,19 +127,27 @@ QString save(const QByteArray &bytes)
                                    ? saved.errorString()
                                    : QStringLiteral("the file could not be written whole");
         saved.cancelWriting();
-        return reason;
+        return Outcome<>::failed(reason);
     }
     if (!saved.commit()) {
-        return saved.errorString();
+        return Outcome<>::failed(saved.errorString());
     }
-    return QString();
+    return Outcome<>::done();
 }
 
-// The file as it was is kept beside it before a value it holds is given up.
-bool keepCopy(const QString &path, const QString &copy)
+// The file as it was is kept beside it before a value it holds is given up; an older copy of
+// that name makes way for it.
+Outcome<> keepCopy(const QString &path, const QString &copy)
 {
-    QFile::remove(copy);
-    return QFile::copy(path, copy);
+    QFile older(copy);
+    if (older.exists() && !older.remove()) {
+        return Outcome<>::failed(older.errorString());
+    }
+    QFile file(path);
+    if (!file.copy(copy)) {
+        return Outcome<>::failed(file.errorString());
+    }
+    return Outcome<>::done();
 }
 
 // A file that is not text, or far too large to be this program's, is set aside whole: its name
@@ -146,12 +156,14 @@ void setDamagedFileAside()
 {
     const QString path = store().path;
     const QString copy = path + QStringLiteral(".damaged");
-    QFile::remove(copy);
-    if (!QFile::rename(path, copy)) {
+    QFile older(copy);
+    QFile file(path);
+    if ((older.exists() && !older.remove()) || !file.rename(copy)) {
         store().readOnly = true;
-        tell(QStringLiteral("Corvane's settings file %1 is damaged and cannot be replaced, so it "
-                            "starts with its usual choices and will not remember them.")
-                 .arg(path));
+        tell(QStringLiteral("Corvane's settings file %1 is damaged and cannot be replaced (%2), so "
+                            "it starts with its usual choices and will not remember them.")
+                 .arg(path, older.error() != QFileDevice::NoError ? older.errorString()
+                                                                  : file.errorString()));
         return;
     }
     tell(QStringLiteral("Corvane's settings file %1 was damaged, so it starts with its usual "
@@ -177,6 +189,13 @@ void checkFile()
         return;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        store().readOnly = true;
+        tell(QStringLiteral("Corvane cannot read your choices in %1 (%2), so it starts with its "
+                            "usual choices and will not remember them.")
+                 .arg(path, file.errorString()));
+        return;
+    }
     if (bytes.contains('\0')) {
         return setDamagedFileAside();
     }
@@ -185,9 +204,11 @@ void checkFile()
         return;
     }
     const QString copy = path + QStringLiteral(".damaged");
-    const QString kept = keepCopy(path, copy)
+    const Outcome<> copied = keepCopy(path, copy);
+    const QString kept = copied.isDone()
                              ? QStringLiteral(" The file as it was is kept as %1.").arg(copy)
-                             : QString();
+                             : QStringLiteral(" The file as it was could not be kept as %1 (%2).")
+                                   .arg(copy, copied.reason());
     tell(QStringLiteral("Corvane's settings file %1 holds choices that cannot be read (%2), so "
                         "they start as usual; every other choice is kept.%3")
              .arg(path, unreadable.join(QStringLiteral(", ")), kept));
@@ -218,14 +239,17 @@ QString SettingsStore::readSetting(const QString &key, const QString &defaultVal
     if (const auto unsaved = s.unsaved.constFind(key); unsaved != s.unsaved.cend()) {
         return unsaved.value();
     }
-    QString problem;
-    const std::optional<SettingsFile> file = s.readOnly ? std::nullopt : currentFile(problem);
-    if (!problem.isEmpty()) {
+    if (s.readOnly) {
+        return defaultValue;
+    }
+    const Outcome<SettingsFile> file = currentFile();
+    if (!file.isDone()) {
         tell(QStringLiteral("Corvane cannot read your choices in %1 (%2), so it goes on with its "
                             "usual choices.")
-                 .arg(s.path, problem));
+                 .arg(s.path, file.reason()));
+        return defaultValue;
     }
-    return file ? file->value(key).value_or(defaultValue) : defaultValue;
+    return file.value().value(key).value_or(defaultValue);
 }
 
 void SettingsStore::writeSetting(const QString &key, const QString &value)
@@ -247,26 +271,32 @@ void SettingsStore::writeSetting(const QString &key, const QString &value)
     // Two windows share the file: each change is made to the file as it is now, one at a time.
     QDir().mkpath(QFileInfo(s.path).absolutePath());
     QLockFile lock(s.path + QStringLiteral(".lock"));
-    QString problem;
     // Without the lock, another window's choice written meanwhile would be lost. A lock that
     // cannot be made at all (a read-only folder) leaves the write to fail with its own reason.
-    if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError) {
-        problem = QStringLiteral("another program kept the file locked");
-    }
-    const std::optional<SettingsFile> file =
-        problem.isEmpty() ? currentFile(problem) : std::nullopt;
-    // A file that cannot be read is never written over: what it holds would be lost.
-    if (file && file->value(key) != value) {
-        const QByteArray bytes = file->withValue(key, value);
+    const Outcome<> written = [&] {
+        if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError) {
+            return Outcome<>::failed(QStringLiteral("another program kept the file locked"));
+        }
+        // A file that cannot be read is never written over: what it holds would be lost.
+        const Outcome<SettingsFile> file = currentFile();
+        if (!file.isDone()) {
+            return Outcome<>::failed(file.why());
+        }
+        if (file.value().value(key) == value) {
+            return Outcome<>::done();
+        }
+        const QByteArray bytes = file.value().withValue(key, value);
         // A file this program accepted is never made one it refuses to read.
-        problem = bytes.size() > kLargestFile
-                      ? QStringLiteral("the file would grow larger than Corvane reads (1 MiB)")
-                      : save(bytes);
-    }
-    if (problem.isEmpty()) {
+        if (bytes.size() > kLargestFile) {
+            return Outcome<>::failed(
+                QStringLiteral("the file would grow larger than Corvane reads (1 MiB)"));
+        }
+        return save(bytes);
+    }();
+    if (written.isDone()) {
         s.unsaved.remove(key);
         return;
     }
     s.unsaved.insert(key, value);
-    tellNotWritable(problem);
+    tellNotWritable(written.reason());
 }

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,8 @@ QByteArray g_name;
 int g_error = 0;
 QByteArray g_listingName;
 int g_listingError = 0;
+QByteArray g_lookName;
+int g_lookError = 0;
 bool g_refuseUnnamed = false;
 bool g_refuseLocks = false;
 QByteArray g_plantPrefix;
@@ -116,6 +119,42 @@ extern "C" ssize_t getdents64(int folder, void *buffer, size_t size)
     return real(folder, buffer, size);
 }
 
+// The error a look at the path fails with here, or 0 to let it through.
+int lookFailure(const char *path)
+{
+    QMutexLocker lock(&g_mutex);
+    return !g_lookName.isEmpty() && lastPart(path) == g_lookName ? g_lookError : 0;
+}
+
+#define CORVANE_FSTATAT_SEAM(name, info)                                                           \
+    extern "C" int name(int folder, const char *path, info *buffer, int flags)                     \
+    {                                                                                              \
+        if (const int error = lookFailure(path)) {                                                 \
+            errno = error;                                                                         \
+            return -1;                                                                             \
+        }                                                                                          \
+        static const auto real =                                                                   \
+            reinterpret_cast<int (*)(int, const char *, info *, int)>(dlsym(RTLD_NEXT, #name));    \
+        return real(folder, path, buffer, flags);                                                  \
+    }
+
+#define CORVANE_LSTAT_SEAM(name, info)                                                             \
+    extern "C" int name(const char *path, info *buffer)                                            \
+    {                                                                                              \
+        if (const int error = lookFailure(path)) {                                                 \
+            errno = error;                                                                         \
+            return -1;                                                                             \
+        }                                                                                          \
+        static const auto real =                                                                   \
+            reinterpret_cast<int (*)(const char *, info *)>(dlsym(RTLD_NEXT, #name));              \
+        return real(path, buffer);                                                                 \
+    }
+
+CORVANE_FSTATAT_SEAM(fstatat, struct stat)
+CORVANE_FSTATAT_SEAM(fstatat64, struct stat64)
+CORVANE_LSTAT_SEAM(lstat, struct stat)
+CORVANE_LSTAT_SEAM(lstat64, struct stat64)
+
 extern "C" int flock(int fd, int operation)
 {
     {
@@ -143,6 +182,13 @@ void failListing(const QByteArray &name, int error)
     QMutexLocker lock(&g_mutex);
     g_listingName = name;
     g_listingError = error;
+}
+
+void failLook(const QByteArray &name, int error)
+{
+    QMutexLocker lock(&g_mutex);
+    g_lookName = name;
+    g_lookError = error;
 }
 
 void refuseUnnamedFiles(bool refuse)

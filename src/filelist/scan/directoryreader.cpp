@@ -2,9 +2,6 @@
 
 #include "checkpoint.h"
 
-#include "common/failure.h"
-#include "common/systemerror.h"
-
 #include <QFile>
 
 #include <algorithm>
@@ -122,25 +119,17 @@ void sortByName(QStringList &names, const std::function<bool()> &goOn)
     }
 }
 
-int openFolder(const QString &folder)
+Outcome<int> openFolder(const QString &folder)
 {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        return fd;
+    if (fd < 0) {
+        return Outcome<int>::failed(Reason::system(errno));
     }
-    if (errno == EACCES || errno == EPERM) {
-        throw Failure(QStringLiteral("Permission denied"), FailureNumber::PermissionDenied);
-    }
-    if (errno == ENOENT || errno == ENOTDIR) {
-        throw Failure(QStringLiteral("Path not found"), FailureNumber::PathNotFound);
-    }
-    // Anything else (no descriptor left, a failing disk, a link loop) is a listing that failed,
-    // never a folder without files.
-    throw Failure(systemErrorText(errno), FailureNumber::PathAccessError);
+    return Outcome<int>::of(fd);
 }
 
-FolderEntries readFolder(int folderFd, const std::function<bool()> &goOn)
+Outcome<FolderEntries> readFolder(int folderFd, const std::function<bool()> &goOn)
 {
     FolderEntries entries;
     Checkpoint checkpoint(goOn);
@@ -149,17 +138,17 @@ FolderEntries readFolder(int folderFd, const std::function<bool()> &goOn)
     for (;;) {
         const ssize_t filled = ::getdents64(folderFd, buffer.data(), buffer.size());
         if (filled < 0) {
-            throw Failure(systemErrorText(errno), FailureNumber::PathAccessError);
+            return Outcome<FolderEntries>::failed(Reason::system(errno));
         }
         if (filled == 0) {
-            return entries;
+            return Outcome<FolderEntries>::of(std::move(entries));
         }
         for (ssize_t at = 0; at < filled;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer.data() + at);
             at += entry->d_reclen;
             if (!checkpoint.goOn()) {
                 entries.complete = false;
-                return entries;
+                return Outcome<FolderEntries>::of(std::move(entries));
             }
             unsigned char type = entry->d_type;
             // The listing names the kind of most entries; only links (and file systems that do
@@ -167,7 +156,13 @@ FolderEntries readFolder(int folderFd, const std::function<bool()> &goOn)
             if (type == DT_LNK || type == DT_UNKNOWN) {
                 struct stat target {};
                 if (::fstatat(folderFd, entry->d_name, &target, 0) != 0) {
-                    continue;
+                    // A link that leads nowhere, in a circle or where this user may not look
+                    // holds nothing to convert, as an unreadable file does not. Anything else
+                    // (a failing disk, no memory) would leave a file out unsaid.
+                    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == EACCES) {
+                        continue;
+                    }
+                    return Outcome<FolderEntries>::failed(Reason::system(errno));
                 }
                 type = S_ISDIR(target.st_mode)   ? DT_DIR
                        : S_ISREG(target.st_mode) ? DT_REG

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,14 +17,14 @@ struct FolderEntries {
     bool complete = true;
 };
 
-// Opens a folder for listing and for reaching what it holds. Fails with "Permission denied"
-// (70) when the folder cannot be read, "Path not found" (76) when it is gone, and with the
-// system's reason (75) when its name is too long.
-int openFolder(const QString &folder);
+// Opens a folder for listing and for reaching what it holds: its descriptor, or the system's
+// reason with its error number.
+Outcome<int> openFolder(const QString &folder);
 
 // Lists the open folder, asking goOn every few hundred names; the listing stops early when it
-// answers false. Fails with the system's reason (75) when the listing breaks off.
-FolderEntries readFolder(int folderFd, const std::function<bool()> &goOn = {});
+// answers false. Fails with the system's reason when the listing breaks off, or when the kind of
+// a linked entry cannot be learnt for another reason than its target being gone or refused.
+Outcome<FolderEntries> readFolder(int folderFd, const std::function<bool()> &goOn = {});
 
 // The order of names in a folder listing as a Windows user saw it: by the names' upper-case
 // forms, code unit by code unit, as NTFS keeps a folder.

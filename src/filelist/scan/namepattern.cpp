@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <optional>
 
@@ -99,20 +100,23 @@ void requireWholePaths(const QString &folder, const QStringList &names)
 QStringList listFolderFiles(const QString &folder, const QString &pattern,
                             const std::function<bool()> &goOn)
 {
-    int folderFd = -1;
-    try {
-        folderFd = openFolder(folder);
-    } catch (const Failure &failure) {
+    const Outcome<int> opened = openFolder(folder);
+    if (!opened.isDone()) {
         // As on Windows, a folder that is not there or not readable simply has no files; a
-        // listing that breaks off is a failure of its own.
-        if (failure.number() == FailureNumber::PermissionDenied ||
-            failure.number() == FailureNumber::PathNotFound) {
+        // folder that cannot be opened for another reason is a failure of its own.
+        const int error = opened.why().systemError();
+        if (error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR) {
             return QStringList();
         }
-        throw;
+        throw Failure(opened.why().words(), FailureNumber::PathAccessError);
     }
+    const int folderFd = opened.value();
     const auto closeFolder = qScopeGuard([folderFd] { ::close(folderFd); });
-    FolderEntries entries = readFolder(folderFd, goOn);
+    Outcome<FolderEntries> listed = readFolder(folderFd, goOn);
+    if (!listed.isDone()) {
+        throw Failure(listed.why().words(), FailureNumber::PathAccessError);
+    }
+    FolderEntries &entries = listed.value();
     if (!entries.complete) {
         return QStringList();
     }

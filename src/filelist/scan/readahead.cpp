@@ -1,8 +1,9 @@
 #include "readahead.h"
 
+#include "directoryreader.h"
 #include "namepattern.h"
 
-#include "directoryreader.h"
+#include "common/failure.h"
 
 #include <QFile>
 
@@ -183,20 +184,18 @@ void ReadAhead::stepOut(std::vector<Frame> &frames)
 qsizetype ReadAhead::scanFolder(int &folderFd, const FileIdentity &identity)
 {
     ScannedFolder folder;
-    try {
-        FolderEntries entries = readFolder(folderFd, m_goOn);
-        if (entries.complete) {
-            entries.folders.removeIf(isSkippedName);
-            sortByName(entries.folders, m_goOn);
-            folder.folderNames = entries.folders;
-            folder.folderReaches.resize(entries.folders.size());
-            const QStringList matching = matchingFiles(std::move(entries.files), m_pattern, m_goOn);
-            if (!matching.isEmpty()) {
-                folder.files = checkReadable(folderFd, matching, folder.folderNames.isEmpty());
-            }
+    Outcome<FolderEntries> listed = readFolder(folderFd, m_goOn);
+    if (!listed.isDone()) {
+        folder.failure = listed.why();
+    } else if (FolderEntries &entries = listed.value(); entries.complete) {
+        entries.folders.removeIf(isSkippedName);
+        sortByName(entries.folders, m_goOn);
+        folder.folderNames = entries.folders;
+        folder.folderReaches.resize(entries.folders.size());
+        const QStringList matching = matchingFiles(std::move(entries.files), m_pattern, m_goOn);
+        if (!matching.isEmpty()) {
+            folder.files = checkReadable(folderFd, matching, folder.folderNames.isEmpty());
         }
-    } catch (const Failure &failure) {
-        folder.failure = failure;
     }
     if (folder.folderNames.isEmpty() && folderFd >= 0) {
         ::close(folderFd);
@@ -237,7 +236,8 @@ std::optional<QStringList> ReadAhead::takeFiles(const FileIdentity &identity)
     }
     ScannedFolder &folder = m_folders[size_t(*found)];
     if (folder.failure) {
-        throw *folder.failure;
+        // A listing that breaks off is never a folder without files: it is reported.
+        throw Failure(folder.failure->words(), FailureNumber::PathAccessError);
     }
     m_index.erase(found);
     return folder.files.valid() ? m_check.answer(folder.files, m_goOn) : QStringList();

@@ -2,8 +2,8 @@
 
 #include "readablefilescheck.h"
 
-#include "common/failure.h"
 #include "common/fileidentity.h"
+#include "common/outcome.h"
 
 #include <QHash>
 #include <QList>
@@ -40,7 +40,7 @@ struct ScannedFolder {
     // The files that match the pattern and can be opened, in folder order; none while not valid.
     std::future<QStringList> files;
     // Why the listing broke off, when it did.
-    std::optional<Failure> failure;
+    std::optional<Reason> failure;
 };
 
 // Reads a folder tree ahead of its walk, depth first, each folder from its parent's open
