@@ -75,6 +75,8 @@ private slots:
     void unwritableSettingsStillWork();
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
+    void copyThatCannotBeKeptIsSaid_data();
+    void copyThatCannotBeKeptIsSaid();
     void folderBoxStoredWhateverChangesIt();
     void startingLeavesTheFileAsItIs();
     void oddFileKeepsEveryLine_data();
@@ -266,6 +268,44 @@ void SettingsStoreTest::oddFileKeepsEveryLine_data()
 
 // A file with lines this program does not understand is read for everything it can read, is
 // never called unwritable, and loses no line: one choice changed rewrites that choice's line.
+void SettingsStoreTest::copyThatCannotBeKeptIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a damaged file")
+        << QByteArray("[Corvane]\0", 10)
+        << QStringLiteral("Corvane's settings file %1 is damaged and cannot be replaced (%2), so it "
+                          "starts with its usual choices and will not remember them.");
+    QTest::newRow("a choice that cannot be read")
+        << QByteArray("[Corvane]\nCombo1=\"3\n")
+        << QStringLiteral("Corvane's settings file %1 holds choices that cannot be read (Combo1), "
+                          "so they start as usual; every other choice is kept. The file as it was "
+                          "could not be kept as %1.damaged (%2).");
+}
+
+// The copy of a file given up is the user's way back: when it cannot be made, the message says
+// so and why, rather than pointing to a copy that is not there.
+void SettingsStoreTest::copyThatCannotBeKeptIsSaid()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    writeFile(settingsFile(), file);
+    const QString copy = settingsFile() + QStringLiteral(".damaged");
+    QFile::remove(copy);
+    // A folder of that name with something in it cannot be removed to make way.
+    QVERIFY(QDir().mkpath(copy + QStringLiteral("/inside")));
+    const auto removeFolder = qScopeGuard([copy] { QDir(copy).removeRecursively(); });
+
+    StartedForm started;
+    QCOMPARE(started.dialogs.messages.size(), 1);
+    const QString shown = started.dialogs.messages.first().text;
+    const QString reason = shown.section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0);
+    QVERIFY2(!reason.isEmpty(), qPrintable(shown));
+    QCOMPARE(shown, message.arg(settingsFile(), reason));
+    QVERIFY(QFileInfo(copy).isDir());
+    QVERIFY(contents(settingsFile()).startsWith(file));
+}
+
 void SettingsStoreTest::oddFileKeepsEveryLine()
 {
     QFETCH(QByteArray, file);
