@@ -115,7 +115,7 @@ void TemporaryResultTest::flushedBeforeAndAfterTheRename()
     SyncSeam::clearCalls();
     const TemporaryResult::Moved moved = result.moveTo(destination);
     QCOMPARE(moved.placed.reason(), QString());
-    QCOMPARE(moved.unconfirmed, QString());
+    QVERIFY(moved.confirmed.isDone());
     QCOMPARE(SyncSeam::calls(),
              QStringList({QStringLiteral("fsync inode %1").arg(inodeOf(destination)),
                           QStringLiteral("rename %1 %2").arg(partial, destination),
@@ -154,7 +154,7 @@ void TemporaryResultTest::failedFlushIsTold()
             QCOMPARE(contents(destination), QByteArray("older"));
         } else {
             QCOMPARE(moved.placed.reason(), QString());
-            QCOMPARE(moved.unconfirmed, QStringLiteral("Input/output error"));
+            QCOMPARE(moved.confirmed.reason(), QStringLiteral("Input/output error"));
             QCOMPARE(contents(destination), QByteArray("the new result"));
         }
     }

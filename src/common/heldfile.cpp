@@ -37,11 +37,13 @@ HeldFile::HeldFile(const QString &path)
     struct stat info {};
     m_known = ::fstat(m_fd, &info) == 0;
     take(info, m_state);
-    // What is read from a pipe or a device here would be missing for the other reader.
+    // What is read from a pipe or a device here would be missing for the other reader; a file
+    // that cannot be looked at cannot be told from another put in its place.
     if (!m_known || !S_ISREG(info.st_mode)) {
+        m_opened = Outcome<>::failed(!m_known ? Reason::system(errno)
+                                              : Reason(QStringLiteral("it is not a regular file")));
         ::close(m_fd);
         m_fd = -1;
-        m_opened = Outcome<>::failed(QStringLiteral("it is not a regular file"));
         return;
     }
     m_device.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);

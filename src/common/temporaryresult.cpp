@@ -80,20 +80,20 @@ int createLocked(int folderFd, const QByteArray &name)
     return fd;
 }
 
-// "" when the folder's entries are on the disk, else the system's reason.
-QString syncFolder(const QString &folder)
+// Done when the folder's entries are on the disk.
+Outcome<> syncFolder(const QString &folder)
 {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        const QString reason = systemErrorText(errno);
+        const Reason reason = Reason::system(errno);
         if (fd >= 0) {
             ::close(fd);
         }
-        return reason;
+        return Outcome<>::failed(reason);
     }
     ::close(fd);
-    return QString();
+    return Outcome<>::done();
 }
 
 } // namespace
@@ -135,7 +135,7 @@ TemporaryResult::TemporaryResult(const QString &folder)
 
 TemporaryResult::~TemporaryResult()
 {
-    if (m_fd >= 0 && !m_name.isEmpty() && isStillNamed()) {
+    if (m_fd >= 0 && !m_name.isEmpty() && stillNamed().isDone()) {
         ::unlinkat(m_folderFd, m_name.constData(), 0);
     }
     if (m_fd >= 0) {
@@ -146,25 +146,29 @@ TemporaryResult::~TemporaryResult()
     }
 }
 
-bool TemporaryResult::isStillNamed() const
+Outcome<> TemporaryResult::stillNamed() const
 {
+    const auto replaced =
+        Outcome<>::failed(QStringLiteral("the unfinished result was replaced by another file"));
     struct stat ours {};
     struct stat named {};
-    return ::fstat(m_fd, &ours) == 0 &&
-           ::fstatat(m_folderFd, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           FileIdentity::of(ours) == FileIdentity::of(named);
+    if (::fstat(m_fd, &ours) != 0) {
+        return Outcome<>::failed(Reason::system(errno));
+    }
+    if (::fstatat(m_folderFd, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? replaced : Outcome<>::failed(Reason::system(errno));
+    }
+    return FileIdentity::of(ours) == FileIdentity::of(named) ? Outcome<>::done() : replaced;
 }
 
 TemporaryResult::Moved TemporaryResult::moveTo(const QString &destination)
 {
-    if (!isStillNamed()) {
-        return {
-            Outcome<>::failed(QStringLiteral("the unfinished result was replaced by another file")),
-            QString()};
+    if (const Outcome<> named = stillNamed(); !named.isDone()) {
+        return {named, Outcome<>::done()};
     }
     if (::fsync(m_fd) != 0 || ::renameat(m_folderFd, m_name.constData(), AT_FDCWD,
                                          QFile::encodeName(destination).constData()) != 0) {
-        return {Outcome<>::failed(systemErrorText(errno)), QString()};
+        return {Outcome<>::failed(Reason::system(errno)), Outcome<>::done()};
     }
     m_name.clear();
     return {Outcome<>::done(), syncFolder(QFileInfo(destination).absolutePath())};

@@ -16,8 +16,8 @@ public:
     // What putting the file in place came to.
     struct Moved {
         Outcome<> placed; // done when the destination holds the file
-        // When it is in place: why the system could not confirm that its name is on the disk.
-        QString unconfirmed;
+        // When it is in place: done when the system confirmed that its name is on the disk.
+        Outcome<> confirmed;
     };
 
     explicit TemporaryResult(const QString &folder);
@@ -41,8 +41,8 @@ public:
     static void removeLeftovers(const QString &folder);
 
 private:
-    // Whether the file's name in its folder still stands for the file made here.
-    bool isStillNamed() const;
+    // Done when the file's name in its folder still stands for the file made here.
+    Outcome<> stillNamed() const;
 
     int m_folderFd = -1;
     int m_fd = -1;

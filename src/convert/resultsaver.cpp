@@ -15,10 +15,10 @@ void ResultSaver::save(std::shared_ptr<TemporaryResult> result, const Saved &sav
         Saved told = saved;
         const TemporaryResult::Moved moved = result->moveTo(told.destination);
         told.placed = moved.placed;
-        if (!moved.unconfirmed.isEmpty()) {
+        if (!moved.confirmed.isDone()) {
             told.notes << QStringLiteral("the result is in place, but the system could not "
                                          "confirm that it is on the disk (%1)")
-                              .arg(moved.unconfirmed);
+                              .arg(moved.confirmed.reason());
         }
         // The unfinished file is let go here, on this thread, when it could not be put in place.
         result.reset();
