@@ -2,6 +2,7 @@
 // for itself. Runs as an unprivileged user, so that file modes apply.
 #include "aiff.h"
 #include "filelist/filelistview.h"
+#include "shell/settingsstore.h"
 #include "startedform.h"
 #include "testsettings.h"
 #include "unprivileged.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +87,7 @@ private slots:
     void settingsFolderCannotBeCreated();
     void fullDiskKeepsTheFileWhole();
     void choiceNeverWrittenWithoutTheLock();
+    void twoWritersAtOnceKeepEveryChoice();
     void ownWriteNeverMakesTheFileTooLarge();
 };
 
@@ -419,6 +422,37 @@ void SettingsStoreTest::choiceNeverWrittenWithoutTheLock()
     QCOMPARE(started.dialogs.messages.size(), 1);
     QCOMPARE(started.dialogs.messages.first().text,
              cannotSave(QStringLiteral("another program kept the file locked")));
+}
+
+// Two windows storing choices at the same moments: each change is made to the file as the other
+// left it, so no choice of either is lost.
+void SettingsStoreTest::twoWritersAtOnceKeepEveryChoice()
+{
+    constexpr int kChoices = 60;
+    QList<pid_t> writers;
+    for (const char *window : {"First", "Second"}) {
+        const pid_t writer = ::fork();
+        QVERIFY(writer >= 0);
+        if (writer == 0) {
+            for (int i = 0; i < kChoices; ++i) {
+                SettingsStore::writeSetting(QStringLiteral("%1%2").arg(window).arg(i),
+                                            QString::number(i));
+            }
+            ::_exit(0);
+        }
+        writers << writer;
+    }
+    for (const pid_t writer : std::as_const(writers)) {
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, 0), writer);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const char *window : {"First", "Second"}) {
+        for (int i = 0; i < kChoices; ++i) {
+            QCOMPARE(TestSettings::read(QStringLiteral("%1%2").arg(window).arg(i)),
+                     QString::number(i));
+        }
+    }
 }
 
 // A file just under the size Corvane reads is accepted, and Corvane's own write does not take it
