@@ -54,6 +54,20 @@ QByteArray instrument(const QList<int> &sustain, const QList<int> &release, int 
     return Aiff::instrumentChunk({60, -10, 40, 80, 1, 127, -3, sustain, release}, size);
 }
 
+// A "COMT" chunk's comments: on a marker, or (0) on the whole file.
+QByteArray commentsChunk(const QList<QPair<qint16, QByteArray>> &comments)
+{
+    QByteArray body(2, '\0');
+    qToBigEndian(quint16(comments.size()), body.data());
+    for (const auto &[marker, text] : comments) {
+        QByteArray head(8, '\0');
+        qToBigEndian(quint16(marker), head.data() + 4);
+        qToBigEndian(quint16(text.size()), head.data() + 6);
+        body += head + text + (text.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    }
+    return Aiff::chunk("COMT", body);
+}
+
 const QList<Aiff::Marker> kMarkers{
     {1, 100, "Start"}, {2, 800, "Loop End"}, {3, 900, "Rel"}, {4, 0, "A"}};
 
@@ -294,7 +308,9 @@ private slots:
 void SamplerChunksTest::loopsAndMarkersKept()
 {
     Aiff aiff = tone();
-    aiff.extraChunks = Aiff::markerChunk(kMarkers) + instrument({1, 1, 2}, {2, 2, 3});
+    // Comments on markers become notes, which libsndfile must read past to every name.
+    aiff.extraChunks = Aiff::markerChunk(kMarkers) + instrument({1, 1, 2}, {2, 2, 3}) +
+                       commentsChunk({{1, "Hit here"}, {3, "Let go"}});
     Converted out;
     convert(aiff, out);
     QCOMPARE(out.message, QStringLiteral("Done."));
@@ -870,20 +886,6 @@ QByteArray id3Tag(const QByteArray &frames)
         synchsafe.append(char((size >> shift) & 0x7f));
     }
     return QByteArray("ID3\x03\0\0", 6) + synchsafe + frames;
-}
-
-// A "COMT" chunk's comments: on a marker, or (0) on the whole file.
-QByteArray commentsChunk(const QList<QPair<qint16, QByteArray>> &comments)
-{
-    QByteArray body(2, '\0');
-    qToBigEndian(quint16(comments.size()), body.data());
-    for (const auto &[marker, text] : comments) {
-        QByteArray head(8, '\0');
-        qToBigEndian(quint16(marker), head.data() + 4);
-        qToBigEndian(quint16(text.size()), head.data() + 6);
-        body += head + text + (text.size() % 2 ? QByteArray(1, '\0') : QByteArray());
-    }
-    return Aiff::chunk("COMT", body);
 }
 
 } // namespace

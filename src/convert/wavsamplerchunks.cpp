@@ -129,7 +129,8 @@ void appendCuePoint(QByteArray &cues, quint32 id, quint32 frame)
 }
 
 // Every label names a cue point, as readers require of "labl": each marker is one, and each loop
-// has one of its own at its start, under the id that "smpl" gives it.
+// has one of its own at its start, under the id that "smpl" gives it. Every "labl" comes before
+// the first "note": libsndfile stops reading names at a "note".
 QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers,
                      const QList<SamplerChunks::Loop> &loops,
                      const QList<SamplerChunks::Comment> &comments)
@@ -137,12 +138,13 @@ QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers,
     QByteArray cues;
     le32(cues, quint32(markers.size() + loops.size()));
     QByteArray labels("adtl", 4);
+    QByteArray notes;
     for (const SamplerChunks::Marker &marker : markers) {
         appendCuePoint(cues, quint32(marker.id), marker.frame);
         labels.append(label(quint32(marker.id), wavLabelText(marker.name)));
         for (const SamplerChunks::Comment &comment : comments) {
             if (comment.marker == marker.id) {
-                labels.append(label(quint32(marker.id), wavLabelText(comment.text), "note"));
+                notes.append(label(quint32(marker.id), wavLabelText(comment.text), "note"));
             }
         }
     }
@@ -151,7 +153,7 @@ QByteArray cueChunks(const QList<SamplerChunks::Marker> &markers,
         appendCuePoint(cues, id, loop.start);
         labels.append(label(id, loop.release ? "Release loop" : "Sustain loop"));
     }
-    return riffChunk("cue ", cues) + riffChunk("LIST", labels);
+    return riffChunk("cue ", cues) + riffChunk("LIST", labels + notes);
 }
 
 constexpr quint32 kAcidOneShot = 0x01;
