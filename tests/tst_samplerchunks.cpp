@@ -896,13 +896,18 @@ QByteArray id3Tag(const QByteArray &frames)
 void SamplerChunksTest::textAndPicturesReachTheWav()
 {
     const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'p');
+    // A tag whose title, artist and copyright differ from the file's own: each reader finds both.
     const QByteArray tag = id3Tag(
         id3Frame("TALB", QByteArray(1, '\0') + "Seaside") +
+        id3Frame("TIT2", QByteArray(1, '\0') + "AIFF") +
+        id3Frame("TPE1", QByteArray(1, '\0') + "The Tagger") +
+        id3Frame("TCOP", QByteArray(1, '\0') + "Tag Records") +
         id3Frame("APIC", QByteArray(1, '\0') + QByteArray("image/png\0\x03\0", 12) + picture));
     Aiff aiff = tone();
     aiff.extraChunks = Aiff::chunk("NAME", "Morning Take") + Aiff::chunk("AUTH", "Ada Lovelace") +
-                       Aiff::chunk("ANNO", "Recorded at home") +
+                       Aiff::chunk("(c) ", "Ada's own") + Aiff::chunk("ANNO", "Recorded at home") +
                        commentsChunk({{0, "On the whole take"}, {1, "Hit here"}}) +
+                       Aiff::chunk("ANNO", "Second annotation") +
                        Aiff::markerChunk({{1, 100, "Start"}}) + Aiff::chunk("ID3 ", tag);
     Converted out;
     convert(aiff, out);
@@ -921,8 +926,11 @@ void SamplerChunksTest::textAndPicturesReachTheWav()
         QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array().first().toObject();
     QCOMPARE(read.value("RIFF:Title").toString(), QStringLiteral("Morning Take"));
     QCOMPARE(read.value("RIFF:Artist").toString(), QStringLiteral("Ada Lovelace"));
+    QCOMPARE(read.value("RIFF:Copyright").toString(), QStringLiteral("Ada's own"));
     QCOMPARE(read.value("RIFF:Comment").toString(),
-             QStringLiteral("Recorded at home\nOn the whole take"));
+             QStringLiteral("Recorded at home\nOn the whole take\nSecond annotation"));
+    QCOMPARE(read.value("ID3v2_3:Title").toString(), QStringLiteral("AIFF"));
+    QCOMPARE(read.value("ID3v2_3:Artist").toString(), QStringLiteral("The Tagger"));
     QCOMPARE(read.value("ID3v2_3:Album").toString(), QStringLiteral("Seaside"));
     QCOMPARE(read.value("ID3v2_3:PictureMIMEType").toString(), QStringLiteral("image/png"));
     QVERIFY2(read.value("ID3v2_3:Picture").toString().contains(QLatin1String("48 bytes")),
@@ -934,19 +942,22 @@ void SamplerChunksTest::tagsForTheConverter_data()
     QTest::addColumn<QByteArray>("chunks");
     QTest::addColumn<QStringList>("tags");
     const QByteArray author = Aiff::chunk("AUTH", "Ada");
+    const QByteArray tag =
+        Aiff::chunk("ID3 ", id3Tag(id3Frame("TIT2", QByteArray(1, '\0') + "Tagged") +
+                                   id3Frame("TPE1", QByteArray(1, '\0') + "Bo")));
     QTest::newRow("the author, no ID3 tag") << author << QStringList{"artist=Ada"};
-    QTest::newRow("the ID3 tag names its artist")
-        << author + Aiff::chunk("ID3 ", id3Tag(id3Frame("TPE1", QByteArray(1, '\0') + "Bo")))
-        << QStringList();
-    QTest::newRow("an ID3 tag without an artist")
-        << author + Aiff::chunk("ID3 ", id3Tag(id3Frame("TALB", QByteArray(1, '\0') + "Sea")))
-        << QStringList{"artist=Ada"};
-    QTest::newRow("annotations alone are the converter's")
-        << Aiff::chunk("ANNO", "One") + Aiff::chunk("ANNO", "Two") << QStringList();
-    QTest::newRow("comments follow the annotations")
-        << Aiff::chunk("ANNO", "One") + Aiff::chunk("ANNO", "Two") +
-               commentsChunk({{0, "Three"}, {5, "On no marker that is there"}})
-        << QStringList{"comment=One\nTwo\nThree\nOn no marker that is there"};
+    // The file's own texts win over a tag's, which is carried whole beside them.
+    QTest::newRow("name, author and copyright beside an ID3 tag")
+        << Aiff::chunk("NAME", "take22kMono") + author + Aiff::chunk("(c) ", "\xa9 1994") + tag
+        << QStringList{"title=take22kMono", "artist=Ada", QStringLiteral("copyright=\u00a9 1994")};
+    QTest::newRow("an ID3 tag alone is the converter's") << tag << QStringList();
+    QTest::newRow("every annotation") << Aiff::chunk("ANNO", "One") + Aiff::chunk("ANNO", "Two")
+                                      << QStringList{"comment=One\nTwo"};
+    QTest::newRow("annotations and comments in file order")
+        << Aiff::chunk("ANNO", "One") +
+               commentsChunk({{0, "Two"}, {5, "On no marker that is there"}}) +
+               Aiff::chunk("ANNO", "Three")
+        << QStringList{"comment=One\nTwo\nOn no marker that is there\nThree"};
     QTest::newRow("a comment on a marker is its note")
         << commentsChunk({{1, "Here"}}) + Aiff::markerChunk({{1, 10, "M"}}) << QStringList();
 }

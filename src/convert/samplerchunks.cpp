@@ -31,39 +31,6 @@ quint32 be32(const char *p)
     return qFromBigEndian<quint32>(p);
 }
 
-quint32 synchsafe(const char *p)
-{
-    return quint32(p[0] & 0x7f) << 21 | quint32(p[1] & 0x7f) << 14 | quint32(p[2] & 0x7f) << 7 |
-           quint32(p[3] & 0x7f);
-}
-
-// Whether an ID3v2 tag names an artist ("TPE1", in version 2.2 "TP1"), by its frames.
-bool id3NamesArtist(const QByteArray &tag)
-{
-    if (tag.size() < 10 || !tag.startsWith("ID3")) {
-        return false;
-    }
-    const int version = tag.at(3);
-    const qsizetype end = std::min<qsizetype>(tag.size(), 10 + synchsafe(tag.constData() + 6));
-    const qsizetype idSize = version == 2 ? 3 : 4;
-    const qsizetype headerSize = version == 2 ? 6 : 10;
-    qsizetype at = 10;
-    if ((tag.at(5) & 0x40) && version > 2 && at + 4 <= end) {
-        at += version == 4 ? synchsafe(tag.constData() + at) : be32(tag.constData() + at) + 4;
-    }
-    while (at + headerSize <= end && tag.at(at) != '\0') {
-        const QByteArray id = tag.mid(at, idSize);
-        if (id == "TPE1" || id == "TP1") {
-            return true;
-        }
-        const char *size = tag.constData() + at + idSize;
-        const quint32 frameSize = version == 2   ? be32(size - 1) & 0xFFFFFF
-                                  : version == 4 ? synchsafe(size)
-                                                 : be32(size);
-        at += headerSize + qsizetype(frameSize);
-    }
-    return false;
-}
 // A count, then every marker with the longest name: the most a marker chunk can hold.
 constexpr qint64 kLargestMarkerChunk = 2 + 65535 * (6 + 256);
 
@@ -122,8 +89,7 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
     // Each chunk is read whole or the walk stops with a note; every step moves past its header.
     const auto peek = [&file](qint64 asked) { return whole(file.peek(asked), asked); };
     while (file.pos() + kChunkHeader <= length) {
-        const std::optional<QByteArray> chunkHeader =
-            whole(file.read(kChunkHeader), kChunkHeader);
+        const std::optional<QByteArray> chunkHeader = whole(file.read(kChunkHeader), kChunkHeader);
         if (!chunkHeader) {
             return unreadable(file.errorString());
         }
@@ -136,12 +102,15 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
             body = peek(std::min({qint64(size), available, kLargestMarkerChunk}));
             marks = body.value_or(QByteArray());
             marksSize = size;
-        } else if (id == "AUTH") {
+        } else if (id == "NAME" || id == "AUTH" || id == "(c) ") {
             body = peek(std::min({qint64(size), available, kLargestText}));
-            found.m_author = body.value_or(QByteArray());
+            QByteArray &text = id == "NAME"   ? found.m_name
+                               : id == "AUTH" ? found.m_author
+                                              : found.m_copyright;
+            text = body.value_or(QByteArray());
         } else if (id == "ANNO") {
             body = peek(std::min({qint64(size), available, kLargestText}));
-            found.m_annotations << body.value_or(QByteArray());
+            found.m_comments << Comment{0, body.value_or(QByteArray())};
         } else if (id == "COMT") {
             body = peek(std::min({qint64(size), available, kLargestText}));
             found.readComments(body.value_or(QByteArray()));
@@ -316,9 +285,16 @@ QList<SamplerChunks::Comment> SamplerChunks::markerComments() const
 
 QStringList SamplerChunks::metadataArguments() const
 {
+    // The converter lets an ID3 tag's title, artist and copyright win over the file's own and
+    // keeps one annotation alone. The file's own texts are given here, so that they win: the tag
+    // is carried whole in a chunk of its own, and fills what the file's own texts leave empty.
     QStringList tags;
-    if (!m_author.isEmpty() && !id3NamesArtist(m_id3)) {
-        tags << QStringLiteral("artist=") + fromMacRoman(m_author);
+    const std::pair<const char *, const QByteArray &> ownTexts[] = {
+        {"title", m_name}, {"artist", m_author}, {"copyright", m_copyright}};
+    for (const auto &[key, text] : ownTexts) {
+        if (!text.isEmpty()) {
+            tags << QLatin1String(key) + QLatin1Char('=') + fromMacRoman(text);
+        }
     }
     QStringList onFile;
     for (const Comment &comment : m_comments) {
@@ -326,13 +302,8 @@ QStringList SamplerChunks::metadataArguments() const
             onFile << fromMacRoman(comment.text);
         }
     }
-    // The converter keeps one annotation as the comment; the file's own comments follow them.
     if (!onFile.isEmpty()) {
-        QStringList texts;
-        for (const QByteArray &annotation : m_annotations) {
-            texts << fromMacRoman(annotation);
-        }
-        tags << QStringLiteral("comment=") + (texts + onFile).join(QLatin1Char('\n'));
+        tags << QStringLiteral("comment=") + onFile.join(QLatin1Char('\n'));
     }
     return tags;
 }

@@ -42,13 +42,14 @@ public:
         qint16 gain = 0; // dB
         QList<Loop> loops;
     };
-    // An Apple Loop's musical description ("basc"): how many beats the sound holds, in which
-    // meter, its root note, and whether it repeats or is played once.
-    // A comment of a "COMT" chunk, on a marker or (0) on the whole file.
+    // A comment of a "COMT" chunk, on a marker or (0) on the whole file; an annotation ("ANNO")
+    // is one on the whole file.
     struct Comment {
         qint16 marker = 0;
         QByteArray text; // Mac OS Roman
     };
+    // An Apple Loop's musical description ("basc"): how many beats the sound holds, in which
+    // meter, its root note, and whether it repeats or is played once.
     struct LoopInfo {
         quint32 beats = 0;
         quint16 rootNote = 60;
@@ -78,9 +79,9 @@ public:
     QList<Comment> markerComments() const;
     // The source's ID3 tag, whole, as its "ID3 " chunk holds it.
     const QByteArray &id3() const { return m_id3; }
-    // What the converter is to write into the result's own tags ("key=value"), beyond what it
-    // carries itself: the author as the artist where the ID3 tag names none, and the file's
-    // comments after its annotations.
+    // What the converter is to write into the result's own tags ("key=value"): the file's own
+    // name, author and copyright, before any ID3 tag's, and every annotation and comment on the
+    // whole file, in file order.
     QStringList metadataArguments() const;
     // What was left out, in words for the user.
     const QStringList &notes() const { return m_notes; }
@@ -97,8 +98,9 @@ private:
     QHash<qint16, QByteArray> m_leftOutMarkers;
     std::optional<Instrument> m_instrument;
     std::optional<LoopInfo> m_loopInfo;
+    QByteArray m_name;
     QByteArray m_author;
-    QList<QByteArray> m_annotations;
+    QByteArray m_copyright;
     QList<Comment> m_comments;
     QByteArray m_id3;
     QStringList m_notes;
