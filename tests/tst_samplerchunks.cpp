@@ -462,7 +462,8 @@ void SamplerChunksTest::instrumentsPlayAsMeant_data()
     row("highest note", {127, 10, 100, 127, 1, 127, 0}, 0, 2, 127, 10);
     row("highest note, tuned down", {127, -10, 100, 127, 1, 127, 0}, 1, 0, 127, 0,
         "the base note 127 detuned by -10 cents lies outside the notes a WAV sampler knows, so "
-        "the detune was left out");
+        "the sampler chunk plays it as note 127 untuned, and the instrument chunk holds note 127 "
+        "detuned by -10 cents");
     row("gain -6, a key range", {48, 0, 36, 59, 1, 127, -6}, 1, 2, 48, 0);
     row("gain +3, a velocity range", {72, 5, 0, 127, 64, 100, 3}, 0, 1, 72, 5);
     row("gain +200", {60, 0, 0, 127, 1, 127, 200}, 1, 0, 60, 0,
@@ -477,7 +478,8 @@ void SamplerChunksTest::instrumentsPlayAsMeant_data()
         "tuning was left at the base note");
     row("base note below the lowest", {-5, -10, 0, 127, 1, 127, 0}, 1, 0, 0, 0,
         "the base note -5 detuned by -10 cents lies outside the notes a WAV sampler knows, so "
-        "the detune was left out");
+        "the sampler chunk plays it as note 0 untuned, and the instrument chunk holds note 0 "
+        "detuned by -10 cents");
 }
 
 // Each instrument read back by libsndfile and by the test's own reader: the note and tuning,

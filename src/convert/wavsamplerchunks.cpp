@@ -199,11 +199,15 @@ WavSamplerChunks wavSamplerChunks(const SamplerChunks &source, quint32 sampleRat
     if (instrument) {
         const UnityNote unity = unityNote(*instrument);
         if (unity.detuneDropped) {
+            // The two chunks hold it differently: each is said as it is.
             chunks.notes << QStringLiteral("the base note %1 detuned by %2 cents lies outside "
-                                           "the notes a WAV sampler knows, so the detune was "
-                                           "left out")
+                                           "the notes a WAV sampler knows, so the sampler chunk "
+                                           "plays it as note %3 untuned, and the instrument "
+                                           "chunk holds note %4 detuned by %2 cents")
                                 .arg(instrument->baseNote)
-                                .arg(instrument->detune);
+                                .arg(instrument->detune)
+                                .arg(unity.note)
+                                .arg(std::clamp(int(instrument->baseNote), 0, kHighestNote));
         }
         if (instrument->gain < -64 || instrument->gain > 64) {
             chunks.notes << QStringLiteral("the gain of %1 dB is more than a WAV instrument "
