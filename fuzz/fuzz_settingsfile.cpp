@@ -83,8 +83,10 @@ bool isKnownDifference(const QByteArray &bytes)
 [[noreturn]] void disagree(const char *what, const QString &key, const QString &ours,
                            const QString &theirs)
 {
-    std::fprintf(stderr, "%s: key [%s]: this program [%s], QSettings [%s]\n", what, qPrintable(key),
-                 qPrintable(ours), qPrintable(theirs));
+    // Percent-encoded, so that a NUL or a control character shows.
+    const auto shown = [](const QString &text) { return text.toUtf8().toPercentEncoding(" /"); };
+    std::fprintf(stderr, "%s: key [%s]: this program [%s], QSettings [%s]\n", what,
+                 shown(key).constData(), shown(ours).constData(), shown(theirs).constData());
     std::abort();
 }
 

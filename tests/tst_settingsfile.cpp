@@ -48,14 +48,16 @@ void SettingsFileTest::readAsQSettingsReads_data()
     QTest::newRow("a comment after ;") << QByteArray("[Corvane]\nK=/a;b\n") << "/a";
     QTest::newRow("; inside quotes") << QByteArray("[Corvane]\nK=\"/a;b\"\n") << "/a;b";
     QTest::newRow("carriage returns alone") << QByteArray("[Corvane]\rJ=1\rK=/a\rL=2\r") << "/a";
-    QTest::newRow("a line continued") << QByteArray("[Corvane]\nK=/music/\\\nloops\n")
-                                      << "/music/loops";
+    QTest::newRow("a line continued")
+        << QByteArray("[Corvane]\nK=/music/\\\nloops\n") << "/music/loops";
     QTest::newRow("continued after CR LF") << QByteArray("[Corvane]\r\nK=/a\\\r\nb\r\n") << "/ab";
+    QTest::newRow("blanks before a backslash that ends the file")
+        << QByteArray("[Corvane]\nK=/a \t\\") << "/a \t";
     QTest::newRow("a section name with spaces") << QByteArray("[ Corvane ]\nK=/a\n") << "/a";
-    QTest::newRow("an escape QSettings does not know") << QByteArray("[Corvane]\nK=/a\\qb\n")
-                                                       << "/ab";
-    QTest::newRow("known escapes") << QByteArray("[Corvane]\nK=\\\"a\\\\b\\'\\?\\tc\n")
-                                   << "\"a\\b'?\tc";
+    QTest::newRow("an escape QSettings does not know")
+        << QByteArray("[Corvane]\nK=/a\\qb\n") << "/ab";
+    QTest::newRow("known escapes")
+        << QByteArray("[Corvane]\nK=\\\"a\\\\b\\'\\?\\tc\n") << "\"a\\b'?\tc";
     QTest::newRow("a # inside") << QByteArray("[Corvane]\nK=/a#b\n") << "/a#b";
     QTest::newRow("a no-break space at both ends")
         << QByteArray("[Corvane]\nK=\xc2\xa0/a\xc2\xa0\n") << QStringLiteral("\u00a0/a\u00a0");
@@ -73,18 +75,20 @@ void SettingsFileTest::everyValueComesBackAsItWasStored_data()
 {
     QTest::addColumn<QString>("value");
     // Every blank Unicode has, at both ends: QSettings trims spaces and tabs alone.
-    for (const char16_t blank : {u' ', u'\t', u'\u00a0', u'\u0085', u'\u1680', u'\u2000', u'\u2003',
-                                 u'\u200a', u'\u2028', u'\u2029', u'\u202f', u'\u205f', u'\u3000',
-                                 u'\ufeff', u'\v', u'\f', u'\r', u'\n'}) {
-        const QString name = QStringLiteral("U+%1 at both ends").arg(uint(blank), 4, 16, QLatin1Char('0'));
-        QTest::newRow(qPrintable(name)) << QString(QChar(blank)) + QStringLiteral("/a b") +
-                                               QString(QChar(blank));
+    for (const char16_t blank :
+         {u' ', u'\t', u'\u00a0', u'\u0085', u'\u1680', u'\u2000', u'\u2003', u'\u200a', u'\u2028',
+          u'\u2029', u'\u202f', u'\u205f', u'\u3000', u'\ufeff', u'\v', u'\f', u'\r', u'\n'}) {
+        const QString name =
+            QStringLiteral("U+%1 at both ends").arg(uint(blank), 4, 16, QLatin1Char('0'));
+        QTest::newRow(qPrintable(name))
+            << QString(QChar(blank)) + QStringLiteral("/a b") + QString(QChar(blank));
     }
     QTest::newRow("; , = and quotes") << QStringLiteral("/a;b,c=d\"e\"");
     QTest::newRow("backslashes at the end") << QStringLiteral("C:\\music\\");
     QTest::newRow("a leading @") << QStringLiteral("@ByteArray(x)");
     QTest::newRow("a leading #") << QStringLiteral("#1");
-    QTest::newRow("digits after a control character") << QStringLiteral("\x01" "23");
+    QTest::newRow("digits after a control character") << QStringLiteral("\x01"
+                                                                        "23");
     QTest::newRow("empty") << QString();
 }
 

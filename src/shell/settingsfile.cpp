@@ -183,8 +183,10 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
             value += c;
             continue;
         }
-        // A backslash that ends the file escapes nothing.
+        // A backslash that ends the file escapes nothing, and the blanks before it stay, as
+        // QSettings reads them.
         if (++i == text.size()) {
+            chopLimit = value.size();
             break;
         }
         const QChar e = text.at(i);
