@@ -287,6 +287,8 @@ private slots:
     void withoutChunksTheConvertersOwnFile();
     void damagedChunksLeftOutAndNoted_data();
     void damagedChunksLeftOutAndNoted();
+    void leftOutMarkersKeepTheirComments_data();
+    void leftOutMarkersKeepTheirComments();
     void instrumentsPlayAsMeant_data();
     void instrumentsPlayAsMeant();
     void markerNamesAsText();
@@ -438,6 +440,42 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted()
     QCOMPARE(read.loops.size(), loops);
     // A cue point for each marker kept and each loop kept.
     QCOMPARE(read.cues.size(), markers + loops);
+}
+
+void SamplerChunksTest::leftOutMarkersKeepTheirComments_data()
+{
+    QTest::addColumn<QByteArray>("markers");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("past the end")
+        << Aiff::markerChunk({{1, 100, "Start"}, {2, 5000, "Far"}})
+        << "the marker \"Far\" points past the end of the sound, so it was left out; its comment "
+           "was kept as a comment on the whole file";
+    QTest::newRow("a number shared")
+        << Aiff::markerChunk({{1, 100, "Start"}, {2, 800, "Far"}, {2, 900, "Other"}})
+        << "the marker \"Far\" shares its number 2 with another, so it was left out; its "
+           "comment was kept as a comment on the whole file";
+}
+
+// A comment on a marker that is left out is kept as one on the whole file, after the file's own,
+// and the note says where it went.
+void SamplerChunksTest::leftOutMarkersKeepTheirComments()
+{
+    QFETCH(QByteArray, markers);
+    QFETCH(QString, note);
+    Aiff aiff = tone();
+    aiff.extraChunks =
+        markers + commentsChunk({{0, "The take"}, {1, "Hit here"}, {2, "Fade out there"}});
+    Converted out;
+    convert(aiff, out);
+    QVERIFY2(out.message.contains(note), qPrintable(out.message));
+    QCOMPARE(readChunks(out.wavPath).notes, (QMap<quint32, QByteArray>{{1, "Hit here"}}));
+
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), {"-j", "-G1", out.wavPath});
+    QVERIFY(exiftool.waitForFinished());
+    const QJsonObject read =
+        QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array().first().toObject();
+    QCOMPARE(read.value("RIFF:Comment").toString(), QStringLiteral("The take\nFade out there"));
 }
 
 void SamplerChunksTest::instrumentsPlayAsMeant_data()

@@ -20,6 +20,8 @@ constexpr int kOneShot = 1;
 // Text chunks are short; an ID3 tag holds pictures, but not of this size.
 constexpr qint64 kLargestText = 65536;
 constexpr qint64 kLargestId3 = 16 * 1024 * 1024;
+// An AIFF-C common chunk up to its compression type.
+constexpr qint64 kCommonSize = 22;
 
 quint16 be16(const char *p)
 {
@@ -47,6 +49,37 @@ QString loopAtLeftOutMarker(const char *loop, bool atStart, const QByteArray &ma
                           "was left out too")
         .arg(QLatin1String(loop), atStart ? QStringLiteral("starts") : QStringLiteral("ends"),
              fromMacRoman(markerName));
+}
+
+// The frames a decoder gives for the common chunk's count: the count itself for sound that is not
+// compressed, 64 a packet for IMA ADPCM; nothing for other compressions, whose packets vary.
+std::optional<quint64> decodedFrames(const QByteArray &common, bool aifc)
+{
+    if (common.size() < 18) {
+        return std::nullopt;
+    }
+    const quint64 count = be32(common.constData() + 2);
+    if (!aifc) {
+        return count;
+    }
+    static const QList<QByteArray> kFramePerFrame{"NONE", "sowt", "twos", "raw ", "fl32", "FL32",
+                                                  "fl64", "FL64", "in24", "in32", "23ni", "42ni",
+                                                  "alaw", "ALAW", "ulaw", "ULAW"};
+    const QByteArray compression = common.mid(18, 4);
+    if (kFramePerFrame.contains(compression)) {
+        return count;
+    }
+    if (compression == "ima4") {
+        return count * 64;
+    }
+    return std::nullopt;
+}
+
+// What becomes of a left-out marker's comments, for its note.
+QString commentsOfLeftOut(bool kept)
+{
+    return kept ? QStringLiteral("; its comment was kept as a comment on the whole file")
+                : QStringLiteral(", with its comment");
 }
 
 } // namespace
@@ -83,6 +116,7 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
     // (a damaged size must not decide how much memory is asked for); the sound is skipped over.
     QByteArray marks;
     quint32 marksSize = 0;
+    QByteArray common;
     QByteArray instrument;
     bool instrumentWhole = true;
     std::optional<QByteArray> loopInfo;
@@ -98,7 +132,10 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
         const qint64 available = length - file.pos();
         const bool fits = qint64(size) <= available;
         std::optional<QByteArray> body = QByteArray();
-        if (id == "MARK") {
+        if (id == "COMM") {
+            body = peek(std::min({qint64(size), available, kCommonSize}));
+            common = body.value_or(QByteArray());
+        } else if (id == "MARK") {
             body = peek(std::min({qint64(size), available, kLargestMarkerChunk}));
             marks = body.value_or(QByteArray());
             marksSize = size;
@@ -137,6 +174,7 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
             break;
         }
     }
+    found.m_declaredFrames = decodedFrames(common, header->mid(8, 4) == "AIFC");
     if (!marks.isEmpty()) {
         found.readMarkers(marks, marksSize);
     }
@@ -192,9 +230,10 @@ void SamplerChunks::readMarkers(const QByteArray &chunk, quint32 declaredSize)
     for (const Marker &marker : std::as_const(read)) {
         if (twice.contains(marker.id)) {
             m_notes << QStringLiteral("the marker \"%1\" shares its number %2 with another, so "
-                                      "it was left out")
+                                      "it was left out%3")
                            .arg(fromMacRoman(marker.name))
-                           .arg(marker.id);
+                           .arg(marker.id)
+                           .arg(hasComment(marker.id) ? commentsOfLeftOut(true) : QString());
         } else if (marker.id <= 0) {
             m_notes << QStringLiteral("the marker \"%1\" has no valid number, so it was left out")
                            .arg(fromMacRoman(marker.name));
@@ -217,9 +256,14 @@ SamplerChunks SamplerChunks::fittedTo(quint64 frames) const
             fitted.m_markers << marker;
             continue;
         }
+        // Its comment went to the converter as one on the whole file when the header said the
+        // marker lies past the end; a sound cut shorter than its header says loses it.
+        const bool keptComment = m_declaredFrames && marker.frame > *m_declaredFrames;
         fitted.m_notes << QStringLiteral("the marker \"%1\" points past the end of the sound, so "
-                                         "it was left out")
-                              .arg(fromMacRoman(marker.name));
+                                         "it was left out%2")
+                              .arg(fromMacRoman(marker.name), hasComment(marker.id)
+                                                                  ? commentsOfLeftOut(keptComment)
+                                                                  : QString());
         fitted.m_leftOutMarkers.insert(marker.id, marker.name);
     }
     if (m_instrument) {
@@ -268,8 +312,16 @@ void SamplerChunks::readComments(const QByteArray &chunk)
 bool SamplerChunks::isOnMarker(const Comment &comment) const
 {
     return comment.marker != 0 &&
-           std::any_of(m_markers.begin(), m_markers.end(),
-                       [&](const Marker &marker) { return marker.id == comment.marker; });
+           std::any_of(m_markers.begin(), m_markers.end(), [&](const Marker &marker) {
+               return marker.id == comment.marker &&
+                      (!m_declaredFrames || marker.frame <= *m_declaredFrames);
+           });
+}
+
+bool SamplerChunks::hasComment(qint16 marker) const
+{
+    return std::any_of(m_comments.begin(), m_comments.end(),
+                       [marker](const Comment &comment) { return comment.marker == marker; });
 }
 
 QList<SamplerChunks::Comment> SamplerChunks::markerComments() const

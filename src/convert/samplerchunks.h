@@ -83,6 +83,9 @@ public:
     // name, author and copyright, before any ID3 tag's, and every annotation and comment on the
     // whole file, in file order.
     QStringList metadataArguments() const;
+    // The frames of sound the header declares, counted as a decoder gives them; nothing where
+    // the file has no common chunk or its compression does not tell (packets that vary).
+    std::optional<quint64> declaredFrames() const { return m_declaredFrames; }
     // What was left out, in words for the user.
     const QStringList &notes() const { return m_notes; }
 
@@ -91,7 +94,9 @@ private:
     void readInstrument(const QByteArray &chunk);
     void readLoopInfo(const QByteArray &chunk);
     void readComments(const QByteArray &chunk);
+    // On a marker that is kept: one that lies past the declared end of the sound is not.
     bool isOnMarker(const Comment &comment) const;
+    bool hasComment(qint16 marker) const;
 
     QList<Marker> m_markers;
     // The markers left out, by number: a loop that names one is said to go with it.
@@ -102,6 +107,7 @@ private:
     QByteArray m_author;
     QByteArray m_copyright;
     QList<Comment> m_comments;
+    std::optional<quint64> m_declaredFrames;
     QByteArray m_id3;
     QStringList m_notes;
 };
