@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes, as an AIFF file, to the reader of markers and loops, and what it finds
-// to the writer that adds them to one of several small WAV files. Beyond crashes it checks what
+// to the writer that adds them to one of several small WAV files, and asks for the tags the
+// converter is to write. Beyond crashes it checks what
 // must hold: every result the writer adds to passes a strict walk of the fuzzer's own (written
 // apart from the program's, so that one mistake made twice cannot pass), and an append made to
 // fail (a limit on file sizes) leaves the file byte for byte as it was. Built with
@@ -10,6 +11,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -167,6 +169,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     aiff.write(reinterpret_cast<const char *>(data), qint64(size));
     aiff.close();
     const SamplerChunks chunks = SamplerChunks::read(aiffPath);
+    // The tags for the converter read a lower-case chunk's ID3 tag field by field: each a known
+    // key, given once.
+    QStringList keys;
+    for (const QString &tag : chunks.metadataArguments()) {
+        keys << tag.section(QLatin1Char('='), 0, 0);
+    }
+    const QStringList known{"title", "artist", "copyright", "comment", "album",
+                            "genre", "date",   "track",     "composer"};
+    if (keys.removeDuplicates() != 0 ||
+        !std::all_of(keys.cbegin(), keys.cend(),
+                     [&](const QString &key) { return known.contains(key); })) {
+        std::abort();
+    }
 
     const QString wavPath = folder.filePath(QStringLiteral("result.wav"));
     QFile wav(wavPath);

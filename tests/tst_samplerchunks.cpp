@@ -303,6 +303,7 @@ private slots:
     void appleLoopsKeepTheirTempo();
     void compressedSourceKeepsItsMarkers();
     void textAndPicturesReachTheWav();
+    void lowerCaseTagReachesTheWav();
     void tagsForTheConverter_data();
     void tagsForTheConverter();
 };
@@ -977,6 +978,30 @@ void SamplerChunksTest::textAndPicturesReachTheWav()
              qPrintable(QJsonDocument(read).toJson()));
 }
 
+// A tag in a lower-case "id3 " chunk, which the converter does not read: its text reaches the
+// WAV's own tags all the same, and the tag itself its own chunk.
+void SamplerChunksTest::lowerCaseTagReachesTheWav()
+{
+    const QByteArray tag = id3Tag(id3Frame("TIT2", QByteArray(1, '\0') + "Tagged") +
+                                  id3Frame("TPE1", QByteArray(1, '\3') + "Bo") +
+                                  id3Frame("TALB", QByteArray(1, '\0') + "Seaside"));
+    Aiff aiff = tone();
+    aiff.extraChunks = Aiff::chunk("id3 ", tag);
+    Converted out;
+    convert(aiff, out);
+    QCOMPARE(out.message, QStringLiteral("Done."));
+    QCOMPARE(readChunks(out.wavPath).id3, tag);
+
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), {"-j", "-G1", out.wavPath});
+    QVERIFY(exiftool.waitForFinished());
+    const QJsonObject read =
+        QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array().first().toObject();
+    QCOMPARE(read.value("RIFF:Title").toString(), QStringLiteral("Tagged"));
+    QCOMPARE(read.value("RIFF:Artist").toString(), QStringLiteral("Bo"));
+    QCOMPARE(read.value("RIFF:Product").toString(), QStringLiteral("Seaside"));
+}
+
 void SamplerChunksTest::tagsForTheConverter_data()
 {
     QTest::addColumn<QByteArray>("chunks");
@@ -991,6 +1016,15 @@ void SamplerChunksTest::tagsForTheConverter_data()
         << Aiff::chunk("NAME", "take22kMono") + author + Aiff::chunk("(c) ", "\xa9 1994") + tag
         << QStringList{"title=take22kMono", "artist=Ada", QStringLiteral("copyright=\u00a9 1994")};
     QTest::newRow("an ID3 tag alone is the converter's") << tag << QStringList();
+    // The converter reads no lower-case chunk: its text is given, after the file's own.
+    QTest::newRow("a lower-case id3 chunk beside a name")
+        << Aiff::chunk("NAME", "Own") +
+               Aiff::chunk("id3 ", id3Tag(id3Frame("TIT2", QByteArray(1, '\0') + "Tagged") +
+                                          id3Frame("TPE1", QByteArray("\x01\xff\xfe"
+                                                                      "B\0o\0",
+                                                                      7)) +
+                                          id3Frame("COMM", QByteArray("\0eng\0Said", 9))))
+        << QStringList{"title=Own", "artist=Bo", "comment=Said"};
     QTest::newRow("every annotation") << Aiff::chunk("ANNO", "One") + Aiff::chunk("ANNO", "Two")
                                       << QStringList{"comment=One\nTwo"};
     QTest::newRow("annotations and comments in file order")

@@ -1,5 +1,6 @@
 #include "samplerchunks.h"
 
+#include "id3fields.h"
 #include "labeltext.h"
 
 #include <QFile>
@@ -155,6 +156,7 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
             if (fits && size <= kLargestId3) {
                 body = peek(size);
                 found.m_id3 = body.value_or(QByteArray());
+                found.m_id3ReadByConverter = id == "ID3 ";
             } else {
                 found.m_notes << QStringLiteral("the ID3 tag is cut short or larger than 16 MB, "
                                                 "so it was left out");
@@ -340,12 +342,12 @@ QStringList SamplerChunks::metadataArguments() const
     // The converter lets an ID3 tag's title, artist and copyright win over the file's own and
     // keeps one annotation alone. The file's own texts are given here, so that they win: the tag
     // is carried whole in a chunk of its own, and fills what the file's own texts leave empty.
-    QStringList tags;
+    QList<std::pair<QString, QString>> fields;
     const std::pair<const char *, const QByteArray &> ownTexts[] = {
         {"title", m_name}, {"artist", m_author}, {"copyright", m_copyright}};
     for (const auto &[key, text] : ownTexts) {
         if (!text.isEmpty()) {
-            tags << QLatin1String(key) + QLatin1Char('=') + fromMacRoman(text);
+            fields.append({QLatin1String(key), fromMacRoman(text)});
         }
     }
     QStringList onFile;
@@ -355,7 +357,21 @@ QStringList SamplerChunks::metadataArguments() const
         }
     }
     if (!onFile.isEmpty()) {
-        tags << QStringLiteral("comment=") + onFile.join(QLatin1Char('\n'));
+        fields.append({QStringLiteral("comment"), onFile.join(QLatin1Char('\n'))});
+    }
+    // The converter reads a tag only from an upper-case "ID3 " chunk: the text of one in a
+    // lower-case chunk is given here, where the file's own texts leave the field empty.
+    if (!m_id3ReadByConverter) {
+        for (const auto &field : id3Fields(m_id3)) {
+            if (std::none_of(fields.cbegin(), fields.cend(),
+                             [&](const auto &own) { return own.first == field.first; })) {
+                fields.append(field);
+            }
+        }
+    }
+    QStringList tags;
+    for (const auto &[key, value] : std::as_const(fields)) {
+        tags << key + QLatin1Char('=') + value;
     }
     return tags;
 }

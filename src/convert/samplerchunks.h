@@ -109,5 +109,7 @@ private:
     QList<Comment> m_comments;
     std::optional<quint64> m_declaredFrames;
     QByteArray m_id3;
+    // Whether the converter reads the tag itself, from an upper-case "ID3 " chunk.
+    bool m_id3ReadByConverter = true;
     QStringList m_notes;
 };
