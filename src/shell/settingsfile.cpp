@@ -278,9 +278,10 @@ namespace {
 // One line as QSettings reads it: it ends at a line feed or a carriage return alone, a backslash
 // at its end continues it on the next line, and a ";" outside quotes begins a comment that runs
 // to its end. A quote does not carry a line past its end: a file whose quote is left open keeps
-// its following lines, and that one value cannot be read.
+// its following lines, and that one value cannot be read. A continuation before the line's "="
+// stays in its key, as QSettings keeps it there: such a key is none of this program's.
 struct Line {
-    QByteArray text;    // without its comment and its continuations
+    QByteArray text;    // without its comment and the continuations of its value
     qsizetype end = 0;  // the byte after its last one, before its line break
     qsizetype next = 0; // where the next line begins
 };
@@ -290,6 +291,7 @@ Line lineFrom(const QByteArray &bytes, qsizetype start)
     Line line;
     bool quoted = false;
     bool comment = false;
+    bool sawEquals = false;
     qsizetype at = start;
     const auto isBreak = [&bytes](qsizetype i) {
         return i < bytes.size() && (bytes.at(i) == '\n' || bytes.at(i) == '\r');
@@ -302,9 +304,13 @@ Line lineFrom(const QByteArray &bytes, qsizetype start)
         if (c == '\\' && isBreak(at + 1)) {
             // A continuation takes one break of either order ("\r\n" or "\n\r").
             const char first = bytes.at(at + 1);
+            const qsizetype from = at;
             at += 2;
             if (at < bytes.size() && isBreak(at) && bytes.at(at) != first) {
                 ++at;
+            }
+            if (!sawEquals && !comment) {
+                line.text += bytes.mid(from, at - from);
             }
             continue;
         }
@@ -317,6 +323,7 @@ Line lineFrom(const QByteArray &bytes, qsizetype start)
         }
         quoted = quoted != (c == '"');
         comment = comment || (c == ';' && !quoted);
+        sawEquals = sawEquals || c == '=';
         if (!comment) {
             line.text += c;
         }
