@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ make cmake pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-    ffmpeg libseccomp-dev libsndfile1-dev libimage-exiftool-perl
+    ffmpeg libseccomp-dev libsndfile1-dev libtag1-dev libimage-exiftool-perl
     desktop-file-utils libglib2.0-bin appstream binutils
     dpkg-dev debian-archive-keyring patch xz-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool

@@ -25,6 +25,8 @@
 #include <QtEndian>
 
 #include <sndfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/wavfile.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -304,6 +306,8 @@ private slots:
     void compressedSourceKeepsItsMarkers();
     void textAndPicturesReachTheWav();
     void lowerCaseTagReachesTheWav();
+    void tagLibSeesTheFilesOwnTexts_data();
+    void tagLibSeesTheFilesOwnTexts();
     void tagsForTheConverter_data();
     void tagsForTheConverter();
 };
@@ -938,12 +942,13 @@ void SamplerChunksTest::textAndPicturesReachTheWav()
 {
     const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'p');
     // A tag whose title, artist and copyright differ from the file's own: each reader finds both.
-    const QByteArray tag = id3Tag(
-        id3Frame("TALB", QByteArray(1, '\0') + "Seaside") +
-        id3Frame("TIT2", QByteArray(1, '\0') + "AIFF") +
-        id3Frame("TPE1", QByteArray(1, '\0') + "The Tagger") +
-        id3Frame("TCOP", QByteArray(1, '\0') + "Tag Records") +
-        id3Frame("APIC", QByteArray(1, '\0') + QByteArray("image/png\0\x03\0", 12) + picture));
+    const QByteArray talb = id3Frame("TALB", QByteArray(1, '\0') + "Seaside");
+    const QByteArray tit2 = id3Frame("TIT2", QByteArray(1, '\0') + "AIFF");
+    const QByteArray apic =
+        id3Frame("APIC", QByteArray(1, '\0') + QByteArray("image/png\0\x03\0", 12) + picture);
+    const QByteArray tag =
+        id3Tag(talb + tit2 + id3Frame("TPE1", QByteArray(1, '\0') + "The Tagger") +
+               id3Frame("TCOP", QByteArray(1, '\0') + "Tag Records") + apic);
     Aiff aiff = tone();
     aiff.extraChunks = Aiff::chunk("NAME", "Morning Take") + Aiff::chunk("AUTH", "Ada Lovelace") +
                        Aiff::chunk("(c) ", "Ada's own") + Aiff::chunk("ANNO", "Recorded at home") +
@@ -955,8 +960,12 @@ void SamplerChunksTest::textAndPicturesReachTheWav()
     QCOMPARE(out.message, QStringLiteral("Done."));
     QCOMPARE(out.wav.samples, aiff.samples);
 
+    // The tag keeps every frame it had, its picture byte for byte, and gains the comment it
+    // lacked.
     const WavChunks chunks = readChunks(out.wavPath);
-    QCOMPARE(chunks.id3, tag);
+    for (const QByteArray &frame : {talb, tit2, apic}) {
+        QVERIFY2(chunks.id3.contains(frame), frame.left(4).constData());
+    }
     QCOMPARE(chunks.notes, (QMap<quint32, QByteArray>{{1, "Hit here"}}));
     QCOMPARE(chunks.labels, (QMap<quint32, QByteArray>{{1, "Start"}}));
 
@@ -1000,6 +1009,54 @@ void SamplerChunksTest::lowerCaseTagReachesTheWav()
     QCOMPARE(read.value("RIFF:Title").toString(), QStringLiteral("Tagged"));
     QCOMPARE(read.value("RIFF:Artist").toString(), QStringLiteral("Bo"));
     QCOMPARE(read.value("RIFF:Product").toString(), QStringLiteral("Seaside"));
+}
+
+void SamplerChunksTest::tagLibSeesTheFilesOwnTexts_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<QStringList>("read"); // title, artist, comment, copyright as TagLib reads them
+    const QByteArray album = id3Frame("TALB", QByteArray(1, '\0') + "Seaside");
+    QTest::newRow("version 2.3, a tag of an album alone")
+        << 3 << album << QStringList{"Own Name", "Ada", "One\nTwo", "Ada's"};
+    QTest::newRow("version 2.4, a tag of an album alone")
+        << 4 << album << QStringList{"Own Name", "Ada", "One\nTwo", "Ada's"};
+    QTest::newRow("a tag with its own artist keeps it")
+        << 3 << album + id3Frame("TPE1", QByteArray(1, '\0') + "Bo")
+        << QStringList{"Own Name", "Bo", "One\nTwo", "Ada's"};
+}
+
+// Readers built on TagLib (kid3, many players) show a WAV file's ID3 tag alone: the tag gains
+// what it lacks of the file's own texts, in its own version, keeping every frame it had.
+void SamplerChunksTest::tagLibSeesTheFilesOwnTexts()
+{
+    QFETCH(int, version);
+    QFETCH(QByteArray, frames);
+    QFETCH(QStringList, read);
+    QByteArray tag = id3Tag(frames);
+    tag[3] = char(version);
+    Aiff aiff = tone();
+    aiff.extraChunks = Aiff::chunk("NAME", "Own Name") + Aiff::chunk("AUTH", "Ada") +
+                       Aiff::chunk("(c) ", "Ada's") + Aiff::chunk("ANNO", "One") +
+                       Aiff::chunk("ANNO", "Two") + Aiff::chunk("ID3 ", tag);
+    Converted out;
+    convert(aiff, out);
+    QCOMPARE(out.message, QStringLiteral("Done."));
+    const QByteArray carried = readChunks(out.wavPath).id3;
+    QCOMPARE(int(carried.at(3)), version);
+    QVERIFY(carried.contains(frames));
+
+    TagLib::RIFF::WAV::File file(QFile::encodeName(out.wavPath).constData());
+    QVERIFY(file.isValid() && file.hasID3v2Tag());
+    const TagLib::ID3v2::Tag *tagLib = file.ID3v2Tag();
+    const auto text = [](const TagLib::String &value) {
+        return QString::fromStdString(value.to8Bit(true));
+    };
+    const TagLib::ID3v2::FrameList copyright = tagLib->frameListMap()["TCOP"];
+    QCOMPARE((QStringList{text(tagLib->title()), text(tagLib->artist()), text(tagLib->comment()),
+                          copyright.isEmpty() ? QString() : text(copyright.front()->toString())}),
+             read);
+    QCOMPARE(text(tagLib->album()), QStringLiteral("Seaside"));
 }
 
 void SamplerChunksTest::tagsForTheConverter_data()

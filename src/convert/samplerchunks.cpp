@@ -1,5 +1,6 @@
 #include "samplerchunks.h"
 
+#include "id3completion.h"
 #include "id3fields.h"
 #include "labeltext.h"
 
@@ -337,11 +338,8 @@ QList<SamplerChunks::Comment> SamplerChunks::markerComments() const
     return onMarkers;
 }
 
-QStringList SamplerChunks::metadataArguments() const
+QList<std::pair<QString, QString>> SamplerChunks::ownTexts() const
 {
-    // The converter lets an ID3 tag's title, artist and copyright win over the file's own and
-    // keeps one annotation alone. The file's own texts are given here, so that they win: the tag
-    // is carried whole in a chunk of its own, and fills what the file's own texts leave empty.
     QList<std::pair<QString, QString>> fields;
     const std::pair<const char *, const QByteArray &> ownTexts[] = {
         {"title", m_name}, {"artist", m_author}, {"copyright", m_copyright}};
@@ -359,6 +357,20 @@ QStringList SamplerChunks::metadataArguments() const
     if (!onFile.isEmpty()) {
         fields.append({QStringLiteral("comment"), onFile.join(QLatin1Char('\n'))});
     }
+    return fields;
+}
+
+QByteArray SamplerChunks::id3() const
+{
+    return completedId3Tag(m_id3, ownTexts());
+}
+
+QStringList SamplerChunks::metadataArguments() const
+{
+    // The converter lets an ID3 tag's title, artist and copyright win over the file's own and
+    // keeps one annotation alone. The file's own texts are given here, so that they win: the tag
+    // is carried whole in a chunk of its own, and fills what the file's own texts leave empty.
+    QList<std::pair<QString, QString>> fields = ownTexts();
     // The converter reads a tag only from an upper-case "ID3 " chunk: the text of one in a
     // lower-case chunk is given here, where the file's own texts leave the field empty.
     if (!m_id3ReadByConverter) {

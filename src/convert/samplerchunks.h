@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class QIODevice;
 
@@ -77,8 +78,9 @@ public:
     const std::optional<LoopInfo> &loopInfo() const { return m_loopInfo; }
     // The comments on markers that are there, each to be that marker's note.
     QList<Comment> markerComments() const;
-    // The source's ID3 tag, whole, as its "ID3 " chunk holds it.
-    const QByteArray &id3() const { return m_id3; }
+    // The source's ID3 tag with every frame it has, and the title, artist, copyright and comment
+    // it lacks that the file's own chunks give.
+    QByteArray id3() const;
     // What the converter is to write into the result's own tags ("key=value"): the file's own
     // name, author and copyright, before any ID3 tag's, and every annotation and comment on the
     // whole file, in file order.
@@ -97,6 +99,8 @@ private:
     // On a marker that is kept: one that lies past the declared end of the sound is not.
     bool isOnMarker(const Comment &comment) const;
     bool hasComment(qint16 marker) const;
+    // The file's own title, artist, copyright and comment, where it has them.
+    QList<std::pair<QString, QString>> ownTexts() const;
 
     QList<Marker> m_markers;
     // The markers left out, by number: a loop that names one is said to go with it.
