@@ -50,6 +50,7 @@ void SettingsFileTest::readAsQSettingsReads_data()
     QTest::newRow("carriage returns alone") << QByteArray("[Corvane]\rJ=1\rK=/a\rL=2\r") << "/a";
     QTest::newRow("a line continued")
         << QByteArray("[Corvane]\nK=/music/\\\nloops\n") << "/music/loops";
+    QTest::newRow("blanks after a continuation") << QByteArray("[Corvane]\nK=\\\n  /a\n") << "  /a";
     QTest::newRow("a key continued is another key")
         << QByteArray("[Corvane]\nK=/a\n\\\nK=/b\n") << "/a";
     QTest::newRow("continued after CR LF") << QByteArray("[Corvane]\r\nK=/a\\\r\nb\r\n") << "/ab";

@@ -190,6 +190,15 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
             break;
         }
         const QChar e = text.at(i);
+        // A line continued: the break stands for nothing, and the blanks after it are the
+        // value's own.
+        if (e == u'\n' || e == u'\r') {
+            if (i + 1 < text.size() && (text.at(i + 1) == u'\n' || text.at(i + 1) == u'\r') &&
+                text.at(i + 1) != e) {
+                ++i;
+            }
+            continue;
+        }
         // A numeric escape takes every digit that follows it; a number past 16 bits keeps its
         // low 16, as QSettings reads it.
         const auto number = [&](qsizetype from, auto isDigit, uint base) {
@@ -278,10 +287,11 @@ namespace {
 // One line as QSettings reads it: it ends at a line feed or a carriage return alone, a backslash
 // at its end continues it on the next line, and a ";" outside quotes begins a comment that runs
 // to its end. A quote does not carry a line past its end: a file whose quote is left open keeps
-// its following lines, and that one value cannot be read. A continuation before the line's "="
-// stays in its key, as QSettings keeps it there: such a key is none of this program's.
+// its following lines, and that one value cannot be read. A continuation stays in the line's
+// text, as QSettings keeps it there: in a key it makes a key none of this program's, in a value it
+// stands for nothing.
 struct Line {
-    QByteArray text;    // without its comment and the continuations of its value
+    QByteArray text;    // without its comment
     qsizetype end = 0;  // the byte after its last one, before its line break
     qsizetype next = 0; // where the next line begins
 };
@@ -291,7 +301,6 @@ Line lineFrom(const QByteArray &bytes, qsizetype start)
     Line line;
     bool quoted = false;
     bool comment = false;
-    bool sawEquals = false;
     qsizetype at = start;
     const auto isBreak = [&bytes](qsizetype i) {
         return i < bytes.size() && (bytes.at(i) == '\n' || bytes.at(i) == '\r');
@@ -309,7 +318,7 @@ Line lineFrom(const QByteArray &bytes, qsizetype start)
             if (at < bytes.size() && isBreak(at) && bytes.at(at) != first) {
                 ++at;
             }
-            if (!sawEquals && !comment) {
+            if (!comment) {
                 line.text += bytes.mid(from, at - from);
             }
             continue;
@@ -323,7 +332,6 @@ Line lineFrom(const QByteArray &bytes, qsizetype start)
         }
         quoted = quoted != (c == '"');
         comment = comment || (c == ';' && !quoted);
-        sawEquals = sawEquals || c == '=';
         if (!comment) {
             line.text += c;
         }
