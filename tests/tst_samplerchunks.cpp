@@ -306,6 +306,8 @@ private slots:
     void compressedSourceKeepsItsMarkers();
     void textAndPicturesReachTheWav();
     void lowerCaseTagReachesTheWav();
+    void olderAndDamagedTags_data();
+    void olderAndDamagedTags();
     void tagLibSeesTheFilesOwnTexts_data();
     void tagLibSeesTheFilesOwnTexts();
     void tagsForTheConverter_data();
@@ -1009,6 +1011,54 @@ void SamplerChunksTest::lowerCaseTagReachesTheWav()
     QCOMPARE(read.value("RIFF:Title").toString(), QStringLiteral("Tagged"));
     QCOMPARE(read.value("RIFF:Artist").toString(), QStringLiteral("Bo"));
     QCOMPARE(read.value("RIFF:Product").toString(), QStringLiteral("Seaside"));
+}
+
+void SamplerChunksTest::olderAndDamagedTags_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<QByteArray>("carried");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("note");
+    // Version 2.2 names its frames in three letters; TagLib cannot write it, so it is carried as
+    // it is, and the converter reads it.
+    QByteArray older("ID3\x02\0\0\0\0\0\x09TP1\0\0\x03\0Bo", 19);
+    const QByteArray name = Aiff::chunk("NAME", "Own");
+    QTest::newRow("version 2.2") << name + Aiff::chunk("ID3 ", older) << older << "Bo" << QString();
+    QTest::newRow("a lower-case chunk of version 2.2")
+        << name + Aiff::chunk("id3 ", older) << older << "Bo" << QString();
+    // A tag whose chunk claims more than the file holds: left out of the carried chunks, and
+    // said; the converter still reads what there is of it.
+    QByteArray cutShort = Aiff::chunk("ID3 ", id3Tag(id3Frame("TPE1", QByteArray(1, '\0') + "Bo")));
+    qToBigEndian(quint32(1 << 20), cutShort.data() + 4);
+    QTest::newRow("cut short") << QByteArray("after") + cutShort << QByteArray() << "Bo"
+                               << "the ID3 tag is cut short or larger than 16 MB, so it was left "
+                                  "out";
+}
+
+void SamplerChunksTest::olderAndDamagedTags()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(QByteArray, carried);
+    QFETCH(QString, artist);
+    QFETCH(QString, note);
+    Aiff aiff = tone();
+    if (chunk.startsWith("after")) {
+        aiff.trailingChunks = chunk.mid(5);
+    } else {
+        aiff.extraChunks = chunk;
+    }
+    Converted out;
+    convert(aiff, out);
+    QVERIFY2(note.isEmpty() ? out.message == QStringLiteral("Done.") : out.message.contains(note),
+             qPrintable(out.message));
+    QCOMPARE(out.wav.samples, aiff.samples);
+    QCOMPARE(readChunks(out.wavPath).id3, carried);
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"), {"-j", "-G1", out.wavPath});
+    QVERIFY(exiftool.waitForFinished());
+    const QJsonObject read =
+        QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array().first().toObject();
+    QCOMPARE(read.value("RIFF:Artist").toString(), artist);
 }
 
 void SamplerChunksTest::tagLibSeesTheFilesOwnTexts_data()
