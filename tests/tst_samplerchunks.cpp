@@ -220,12 +220,13 @@ struct Converted {
     QString wavPath;
 };
 
-// Converts one source file to 16-bit WAV through the main window.
-void convertFile(const QString &source, Converted &out)
+// Converts one source file through the main window, to 16-bit WAV unless another format of the
+// list is named.
+void convertFile(const QString &source, Converted &out, int format = 1)
 {
     StartedForm started;
     started.find<FileListView>("ListView1")->addListRow(source);
-    started.find<QComboBox>("Combo1")->setCurrentIndex(1);
+    started.find<QComboBox>("Combo1")->setCurrentIndex(format);
     started.find<QLineEdit>("Text1")->setText(out.folder.path());
     started.find<QPushButton>("PushButton2")->click();
     QCOMPARE(started.dialogs.messages.size(), 1);
@@ -235,12 +236,12 @@ void convertFile(const QString &source, Converted &out)
     out.wav = Wav::read(out.wavPath);
 }
 
-// Converts one AIFF to 16-bit WAV through the main window.
-void convert(const Aiff &aiff, Converted &out)
+// Converts one AIFF through the main window, to 16-bit WAV unless another format is named.
+void convert(const Aiff &aiff, Converted &out, int format = 1)
 {
     const QString source = out.folder.filePath(QStringLiteral("take.aif"));
     aiff.write(source);
-    convertFile(source, out);
+    convertFile(source, out, format);
 }
 
 Aiff tone()
@@ -286,6 +287,8 @@ private slots:
     void init() { TestSettings::clear(); }
 
     void loopsAndMarkersKept();
+    void libsndfileReadsEveryMarkerName_data();
+    void libsndfileReadsEveryMarkerName();
     void withoutChunksTheConvertersOwnFile();
     void damagedChunksLeftOutAndNoted_data();
     void damagedChunksLeftOutAndNoted();
@@ -339,6 +342,35 @@ void SamplerChunksTest::loopsAndMarkersKept()
                                                            {0, "A"},
                                                            {100, "Sustain loop"},
                                                            {800, "Release loop"}}));
+}
+
+void SamplerChunksTest::libsndfileReadsEveryMarkerName_data()
+{
+    QTest::addColumn<int>("format");
+    for (int format = 0; format < 6; ++format) {
+        QTest::addRow("format %d", format) << format;
+    }
+}
+
+// Eight markers, three of them with comments, which become notes: libsndfile stops reading names
+// at a note, so every name must come first, whatever the format.
+void SamplerChunksTest::libsndfileReadsEveryMarkerName()
+{
+    QFETCH(int, format);
+    QList<Aiff::Marker> markers;
+    QList<QPair<quint32, QByteArray>> expected;
+    for (qint16 id = 1; id <= 8; ++id) {
+        const QByteArray name = "Marker " + QByteArray::number(id);
+        markers.append({id, quint32(id * 100), name});
+        expected.append({quint32(id * 100), name});
+    }
+    Aiff aiff = tone();
+    aiff.extraChunks =
+        Aiff::markerChunk(markers) + commentsChunk({{1, "First"}, {4, "Fourth"}, {8, "Last"}});
+    Converted out;
+    convert(aiff, out, format);
+    QCOMPARE(out.message, QStringLiteral("Done."));
+    QCOMPARE(readBack(out.wavPath).cues, expected);
 }
 
 void SamplerChunksTest::withoutChunksTheConvertersOwnFile()
