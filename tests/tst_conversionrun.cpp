@@ -346,9 +346,10 @@ void ConversionRunTest::reasonsAreTrue_data()
     QTest::newRow("bytes after its last chunk")
         << "small > \"$OUT\"\nprintf 'more' >> \"$OUT\""
         << "the converter did not finish its result (its sizes do not match its length)";
-    QTest::newRow("the source's own name left out")
+    // FFmpeg's words for a damaged file, which the details keep.
+    QTest::newRow("damage in plain words")
         << "echo \"file:$IN: Invalid data found when processing input\" >&2\nexit 1"
-        << "Invalid data found when processing input";
+        << "the file is damaged: FFmpeg cannot read its sound";
     QTest::newRow("memory refused by the sandbox's limit")
         << "echo 'Error while decoding stream #0:0: Cannot allocate memory' >&2\nexit 1"
         << "the converter used more memory than a file of this size needs (Error while decoding "
@@ -376,6 +377,11 @@ void ConversionRunTest::reasonsAreTrue()
                  QStringLiteral("Done.\n\n1 file was not converted:\n%1: %2")
                      .arg(run.path("a.aif"), QString(reason).replace(QStringLiteral("DESTINATION"),
                                                                      run.path("a.wav")))});
+    // A reason in plain words keeps FFmpeg's own line for the details.
+    const QString details = run.started.dialogs.messages.first().details;
+    QCOMPARE(details.contains(
+                 QStringLiteral("\n    FFmpeg said: Invalid data found when processing input")),
+             reason.startsWith(QLatin1String("the file is damaged")));
     QCOMPARE(contents(run.path("a.wav")), older);
     QCOMPARE(unfinished(run.folder.path()), QStringList());
 }
@@ -433,7 +439,7 @@ void ConversionRunTest::overLongFolderTypedMidRunFailsOnlyItsRows()
         }
         typist.stop();
         run.started.find<QLineEdit>("Text1")->setText(QLatin1Char('/') +
-                                                       QString(40000, QLatin1Char('x')));
+                                                      QString(40000, QLatin1Char('x')));
     });
     typist.start(10);
     run.start();

@@ -61,7 +61,7 @@ void EndMessageTest::wordsAndDetails()
     QFETCH(QStringList, notes);
     QFETCH(QString, text);
     QFETCH(QString, details);
-    const EndMessage message = EndMessage::of(failures, notes);
+    const EndMessage message = EndMessage::of(failures, notes, failures);
     QCOMPARE(message.text, text);
     QCOMPARE(message.details, details);
 }

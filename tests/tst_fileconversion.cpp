@@ -67,7 +67,81 @@ private slots:
     void wholeResultTakesItsName();
     void failedResultLeavesTheOlderOne_data();
     void failedResultLeavesTheOlderOne();
+    void failuresInPlainWords_data();
+    void failuresInPlainWords();
 };
+
+void FileConversionTest::failuresInPlainWords_data()
+{
+    // The source's bytes made from a 1-second file, and what the row says: a note when it was
+    // converted, else its reason; FFmpeg's own words stay for the details.
+    QTest::addColumn<QByteArray>("compression"); // put into an AIFF-C file's header
+    QTest::addColumn<bool>("cutInHalf");
+    QTest::addColumn<bool>("converterFails");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("ffmpegSaid");
+    QTest::newRow("cut in half") << QByteArray() << true << false
+                                 << "the file ends before its sound does: 0.5 of 1.0 seconds were "
+                                    "converted"
+                                 << QString() << false;
+    QTest::newRow("cut in half, and the converter fails")
+        << QByteArray() << true << true << QString()
+        << "the file ends before its sound does: it holds 0.5 of 1.0 seconds" << true;
+    QTest::newRow("a compression FFmpeg cannot decode")
+        << QByteArray("DWVW") << false << false << QString()
+        << "FFmpeg cannot decode this AIFF-C compression (DWVW)" << true;
+    QTest::newRow("whole") << QByteArray() << false << false << QString() << QString() << false;
+}
+
+void FileConversionTest::failuresInPlainWords()
+{
+    QFETCH(QByteArray, compression);
+    QFETCH(bool, cutInHalf);
+    QFETCH(bool, converterFails);
+    QFETCH(QString, note);
+    QFETCH(QString, reason);
+    QFETCH(bool, ffmpegSaid);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("take.aif"));
+    const Aiff aiff = Aiff::tone(compression.isEmpty() ? Aiff::Encoding::Pcm16
+                                                       : Aiff::Encoding::Pcm16LittleEndian,
+                                 1, 8000, 8000);
+    QByteArray bytes = aiff.bytes();
+    if (!compression.isEmpty()) {
+        bytes.replace("sowt", compression);
+    }
+    if (cutInHalf) {
+        bytes.chop(8000);
+    }
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const auto run = [converterFails](const QStringList &arguments,
+                                      const ConverterSandbox &sandbox) {
+        Outcome<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+        // A longer file cut short fails in FFmpeg with a failing disk's words.
+        if (converterFails) {
+            outcome.value().exitCode = 1;
+            outcome.value().lastErrorLine = QStringLiteral("take.aif: Input/output error");
+        }
+        return outcome;
+    };
+    ResultSaver saver;
+    const Outcome<> converted = FileConversion::convert(
+        source, dir.filePath(QStringLiteral("take.wav")), QStringLiteral("pcm_s16le"), run, saver);
+    QCOMPARE(converted.reason(), reason);
+    if (!converted.isDone()) {
+        QCOMPARE(!converted.why().saidByProgram().isEmpty(), ffmpegSaid);
+        return;
+    }
+    saver.waitForAll();
+    const QList<ResultSaver::Saved> saved = saver.takeSaved();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().notes, note.isEmpty() ? QStringList() : QStringList{note});
+    QCOMPARE(Wav::read(dir.filePath(QStringLiteral("take.wav"))).samples.size(),
+             cutInHalf ? 4000 : 8000);
+}
 
 void FileConversionTest::wholeResultTakesItsName()
 {

@@ -8,6 +8,13 @@ Reason::Reason(const QString &words, int systemError)
 {
 }
 
+Reason Reason::said(const QString &line) const
+{
+    Reason reason = *this;
+    reason.m_said = line;
+    return reason;
+}
+
 Reason Reason::system(int errorNumber)
 {
     return Reason(systemErrorText(errorNumber), errorNumber);

@@ -18,10 +18,15 @@ public:
     const QString &words() const { return m_words; }
     // 0 when the system gave no error number.
     int systemError() const { return m_systemError; }
+    // The same reason with what another program said of it in its own words, for those who ask
+    // for the details.
+    Reason said(const QString &line) const;
+    const QString &saidByProgram() const { return m_said; }
 
 private:
     QString m_words;
     int m_systemError = 0;
+    QString m_said;
 };
 
 // A value, or why there is none: what every step that can fail without stopping the program

@@ -60,6 +60,7 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     m_conversionRunning = true;
     m_stopping = false;
     m_failures.clear();
+    m_failureDetails.clear();
     m_notes.clear();
     m_resultsOfRun.clear();
     m_tidiedFolders.clear();
@@ -165,7 +166,7 @@ void ConversionRun::convertRow(int index, const QString &converter)
                                        m_controls.options.outputFolder(), m_destination);
     });
     if (m_destination.isEmpty()) {
-        recordFailure(source, QStringLiteral("no destination folder is chosen"));
+        recordFailure(source, Reason(QStringLiteral("no destination folder is chosen")));
         return;
     }
     // A folder typed or pasted during the run may be longer than the path helpers take: this
@@ -173,8 +174,8 @@ void ConversionRun::convertRow(int index, const QString &converter)
     try {
         convertTo(source, converter, trap);
     } catch (const Failure &failure) {
-        recordFailure(source, QStringLiteral("its destination could not be worked out (%1)")
-                                  .arg(failure.description()));
+        recordFailure(source, Reason(QStringLiteral("its destination could not be worked out (%1)")
+                                         .arg(failure.description())));
     }
 }
 
@@ -205,7 +206,7 @@ void ConversionRun::convertTo(const QString &source, const QString &converter, E
         return;
     }
     if (!converted.isDone()) {
-        recordFailure(source, converted.reason());
+        recordFailure(source, converted.why());
         return;
     }
     if (const std::optional<QString> key = resultKey(m_destination)) {
@@ -218,8 +219,9 @@ void ConversionRun::takeSavedResults()
 {
     for (const ResultSaver::Saved &saved : m_saver.takeSaved()) {
         if (!saved.placed.isDone()) {
-            recordFailure(saved.source, QStringLiteral("the result could not be saved as %1 (%2)")
-                                            .arg(saved.destination, saved.placed.reason()));
+            recordFailure(saved.source,
+                          Reason(QStringLiteral("the result could not be saved as %1 (%2)")
+                                     .arg(saved.destination, saved.placed.reason())));
             continue;
         }
         for (const QString &note : saved.notes) {
@@ -240,31 +242,37 @@ bool ConversionRun::leftAlone(const QString &source)
         if (written == m_resultsOfRun.cend()) {
             return false;
         }
-        recordFailure(source, QStringLiteral("the result would replace the result of %1, "
-                                             "converted earlier in this run, so it was left "
-                                             "alone")
-                                  .arg(written.value()));
+        recordFailure(source, Reason(QStringLiteral("the result would replace the result of %1, "
+                                                    "converted earlier in this run, so it was left "
+                                                    "alone")
+                                         .arg(written.value())));
         return true;
     }
     if (listed == source || fileIdentity(listed) == fileIdentity(source)) {
-        recordFailure(source, QStringLiteral("the result would replace the file itself, so it "
-                                             "was left alone"));
+        recordFailure(source,
+                      Reason(QStringLiteral("the result would replace the file itself, so it "
+                                            "was left alone")));
     } else {
-        recordFailure(source, QStringLiteral("the result would replace %1, which is in the list, "
-                                             "so it was left alone")
-                                  .arg(listed));
+        recordFailure(source,
+                      Reason(QStringLiteral("the result would replace %1, which is in the list, "
+                                            "so it was left alone")
+                                 .arg(listed)));
     }
     return true;
 }
 
-void ConversionRun::recordFailure(const QString &source, const QString &reason)
+void ConversionRun::recordFailure(const QString &source, const Reason &reason)
 {
-    m_failures << source + QStringLiteral(": ") + reason;
+    m_failures << source + QStringLiteral(": ") + reason.words();
+    m_failureDetails << (reason.saidByProgram().isEmpty()
+                             ? m_failures.last()
+                             : m_failures.last() + QStringLiteral("\n    FFmpeg said: ") +
+                                   reason.saidByProgram());
 }
 
 void ConversionRun::showDone(const QString &applicationTitle)
 {
-    const EndMessage message = EndMessage::of(m_failures, m_notes);
+    const EndMessage message = EndMessage::of(m_failures, m_notes, m_failureDetails);
     if (message.details.isEmpty()) {
         m_dialogs.message(applicationTitle, message.text, Dialogs::Icon::None);
     } else {

@@ -3,6 +3,8 @@
 #include "listedfiles.h"
 #include "resultsaver.h"
 
+#include "common/outcome.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -50,7 +52,7 @@ private:
     // longer than the path helpers take.
     void convertTo(const QString &source, const QString &converter, ErrorTrap &trap);
     bool leftAlone(const QString &source);
-    void recordFailure(const QString &source, const QString &reason);
+    void recordFailure(const QString &source, const Reason &reason);
     void takeSavedResults();
     void showDone(const QString &applicationTitle);
 
@@ -62,6 +64,8 @@ private:
     bool m_stopping = false;
     QString m_destination;
     QStringList m_failures;
+    // The same failures as the details tell them, with the converter's own words.
+    QStringList m_failureDetails;
     QStringList m_notes;
     // Where this run's results go, each with the row it came from.
     QHash<QString, QString> m_resultsOfRun;

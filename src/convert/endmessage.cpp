@@ -21,14 +21,15 @@ void addList(QStringList &lines, const QStringList &entries, const QString &one,
 
 } // namespace
 
-EndMessage EndMessage::of(const QStringList &failures, const QStringList &notes)
+EndMessage EndMessage::of(const QStringList &failures, const QStringList &notes,
+                          const QStringList &failureDetails)
 {
     QStringList lines{QStringLiteral("Done.")};
     addList(lines, failures, QStringLiteral("1 file was not converted:"),
             QStringLiteral("%1 files were not converted:"));
     addList(lines, notes, QStringLiteral("Converted, with a note:"),
             QStringLiteral("Converted, with %1 notes:"));
-    QStringList details = failures;
+    QStringList details = failureDetails;
     if (!failures.isEmpty() && !notes.isEmpty()) {
         details << QString();
     }

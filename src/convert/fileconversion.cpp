@@ -5,6 +5,7 @@
 #include "resultsaver.h"
 #include "samplerchunks.h"
 #include "samplerchunkswriter.h"
+#include "wavappender.h"
 #include "wholeresult.h"
 
 #include "common/convertersandbox.h"
@@ -15,7 +16,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include <memory>
 
@@ -71,6 +74,55 @@ QString failureReason(const ProcessOutcome &ended, const Outcome<> &whole)
     return ended.lastErrorLine.isEmpty()
                ? whole.reason()
                : whole.reason() + QStringLiteral(" (") + ended.lastErrorLine + QLatin1Char(')');
+}
+
+QString seconds(quint64 frames, double rate)
+{
+    return QString::number(double(frames) / rate, 'f', 1);
+}
+
+// The reason of a failure in words a user knows, where the source says more than FFmpeg's own
+// line: a compression FFmpeg cannot decode, a file that ends before its sound does, damage.
+std::optional<QString> plainFailure(const ProcessOutcome &ended, const SamplerChunks &chunks)
+{
+    // Told apart by what FFmpeg says of a compression it has no decoder for: at its usual
+    // level of messages, that it found no block size for it.
+    const bool unsupported =
+        std::any_of(ended.errorLines.cbegin(), ended.errorLines.cend(), [](const QString &line) {
+            return line.contains(QLatin1String("is not implemented")) ||
+                   line.contains(QLatin1String("unsupported codec")) ||
+                   line.contains(QLatin1String("invalid block_align value")) ||
+                   (line.contains(QLatin1String("Decoder")) &&
+                    line.contains(QLatin1String("not found")));
+        });
+    if (unsupported && !chunks.compression().isEmpty()) {
+        return QStringLiteral("FFmpeg cannot decode this AIFF-C compression (%1)")
+            .arg(QString::fromLatin1(chunks.compression()).trimmed());
+    }
+    const std::optional<quint64> declared = chunks.declaredFrames();
+    const std::optional<quint64> held = chunks.framesHeld();
+    if (declared && held && *held < *declared && chunks.sampleRate() > 0) {
+        return QStringLiteral("the file ends before its sound does: it holds %1 of %2 seconds")
+            .arg(seconds(*held, chunks.sampleRate()), seconds(*declared, chunks.sampleRate()));
+    }
+    if (ended.lastErrorLine.endsWith(QLatin1String("Invalid data found when processing input"))) {
+        return QStringLiteral("the file is damaged: FFmpeg cannot read its sound");
+    }
+    return std::nullopt;
+}
+
+// The note of a result with fewer frames than the source declares: what FFmpeg could read of a
+// file cut short, with no word of its own.
+std::optional<QString> cutShortNote(const QString &result, const SamplerChunks &chunks)
+{
+    const std::optional<quint64> declared = chunks.declaredFrames();
+    const WavAppender written(result);
+    if (!declared || !written.isReady() || written.frames() >= *declared) {
+        return std::nullopt;
+    }
+    return QStringLiteral("the file ends before its sound does: %1 of %2 seconds were converted")
+        .arg(seconds(written.frames(), written.sampleRate()),
+             seconds(*declared, written.sampleRate()));
 }
 
 } // namespace
@@ -150,10 +202,15 @@ Outcome<> FileConversion::convert(const QString &source, const QString &destinat
         if (!aiff) {
             return Outcome<>::failed(QStringLiteral("it is not an AIFF file"));
         }
+        if (const std::optional<QString> plain = plainFailure(ended, chunks)) {
+            return Outcome<>::failed(Reason(*plain).said(ended.lastErrorLine));
+        }
         return Outcome<>::failed(failureReason(ended, whole));
     }
-    const SamplerChunksWriter::Added added =
-        SamplerChunksWriter::writeInto(chunks, partial->path());
+    SamplerChunksWriter::Added added = SamplerChunksWriter::writeInto(chunks, partial->path());
+    if (const std::optional<QString> cut = cutShortNote(partial->path(), chunks)) {
+        added.notes.prepend(*cut);
+    }
     if (!added.usable.isDone()) {
         return added.usable;
     }

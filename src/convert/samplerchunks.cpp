@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace {
 
@@ -77,6 +78,46 @@ std::optional<quint64> decodedFrames(const QByteArray &common, bool aifc)
     return std::nullopt;
 }
 
+// The sample rate of a common chunk: an 80-bit extended float.
+double sampleRateOf(const QByteArray &common)
+{
+    if (common.size() < 18) {
+        return 0;
+    }
+    const int exponent = be16(common.constData() + 8) & 0x7FFF;
+    const quint64 mantissa = qFromBigEndian<quint64>(common.constData() + 10);
+    return std::ldexp(double(mantissa), exponent - 16383 - 63);
+}
+
+// The frames that the sound chunk's bytes hold, where the compression tells how many bytes a
+// frame takes: the file may end before the frames its header declares.
+std::optional<quint64> framesIn(qint64 soundBytes, const QByteArray &common, bool aifc)
+{
+    if (common.size() < 18 || soundBytes < 0) {
+        return std::nullopt;
+    }
+    const quint64 channels = be16(common.constData());
+    const quint64 bits = be16(common.constData() + 6);
+    const QByteArray compression = aifc ? common.mid(18, 4) : QByteArray("NONE");
+    quint64 bytesPerSample = (bits + 7) / 8;
+    if (compression == "alaw" || compression == "ALAW" || compression == "ulaw" ||
+        compression == "ULAW") {
+        bytesPerSample = 1;
+    } else if (compression == "fl32" || compression == "FL32") {
+        bytesPerSample = 4;
+    } else if (compression == "fl64" || compression == "FL64") {
+        bytesPerSample = 8;
+    } else if (compression == "ima4") {
+        // 34 bytes a channel hold 64 frames.
+        return channels == 0 ? std::nullopt
+                             : std::optional(quint64(soundBytes) / (34 * channels) * 64);
+    } else if (!decodedFrames(common, aifc)) {
+        return std::nullopt;
+    }
+    const quint64 frameBytes = channels * bytesPerSample;
+    return frameBytes == 0 ? std::nullopt : std::optional(quint64(soundBytes) / frameBytes);
+}
+
 // What becomes of a left-out marker's comments, for its note.
 QString commentsOfLeftOut(bool kept)
 {
@@ -119,6 +160,8 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
     QByteArray marks;
     quint32 marksSize = 0;
     QByteArray common;
+    // The bytes of sound there are, after the sound chunk's offset and block size.
+    qint64 soundBytes = -1;
     QByteArray instrument;
     bool instrumentWhole = true;
     std::optional<QByteArray> loopInfo;
@@ -134,7 +177,13 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
         const qint64 available = length - file.pos();
         const bool fits = qint64(size) <= available;
         std::optional<QByteArray> body = QByteArray();
-        if (id == "COMM") {
+        if (id == "SSND") {
+            const std::optional<QByteArray> offset =
+                whole(file.peek(4), std::min<qint64>(4, available));
+            if (offset && offset->size() == 4) {
+                soundBytes = std::min<qint64>(size, available) - 8 - be32(offset->constData());
+            }
+        } else if (id == "COMM") {
             body = peek(std::min({qint64(size), available, kCommonSize}));
             common = body.value_or(QByteArray());
         } else if (id == "MARK") {
@@ -177,7 +226,13 @@ SamplerChunks SamplerChunks::read(QIODevice &file)
             break;
         }
     }
-    found.m_declaredFrames = decodedFrames(common, header->mid(8, 4) == "AIFC");
+    const bool aifc = header->mid(8, 4) == "AIFC";
+    found.m_declaredFrames = decodedFrames(common, aifc);
+    found.m_framesHeld = framesIn(soundBytes, common, aifc);
+    found.m_sampleRate = sampleRateOf(common);
+    if (aifc) {
+        found.m_compression = common.mid(18, 4);
+    }
     if (!marks.isEmpty()) {
         found.readMarkers(marks, marksSize);
     }

@@ -88,6 +88,13 @@ public:
     // The frames of sound the header declares, counted as a decoder gives them; nothing where
     // the file has no common chunk or its compression does not tell (packets that vary).
     std::optional<quint64> declaredFrames() const { return m_declaredFrames; }
+    // The frames the sound chunk's bytes hold, which are fewer where the file ends early; nothing
+    // where the compression does not tell.
+    std::optional<quint64> framesHeld() const { return m_framesHeld; }
+    // Frames a second, as the header gives it; 0 without a header.
+    double sampleRate() const { return m_sampleRate; }
+    // An AIFF-C file's compression type ("sowt", "ima4", ...); empty for an AIFF file.
+    const QByteArray &compression() const { return m_compression; }
     // What was left out, in words for the user.
     const QStringList &notes() const { return m_notes; }
 
@@ -112,6 +119,9 @@ private:
     QByteArray m_copyright;
     QList<Comment> m_comments;
     std::optional<quint64> m_declaredFrames;
+    std::optional<quint64> m_framesHeld;
+    double m_sampleRate = 0;
+    QByteArray m_compression;
     QByteArray m_id3;
     // Whether the converter reads the tag itself, from an upper-case "ID3 " chunk.
     bool m_id3ReadByConverter = true;
