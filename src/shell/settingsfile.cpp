@@ -310,7 +310,8 @@ Line lineFrom(const QByteArray &bytes, qsizetype start)
     };
     while (at < bytes.size() && !isBreak(at)) {
         const char c = bytes.at(at);
-        if (c == '\\' && isBreak(at + 1)) {
+        // A comment runs to the line's break: a backslash there continues nothing.
+        if (c == '\\' && isBreak(at + 1) && !comment) {
             // A continuation takes one break of either order ("\r\n" or "\n\r").
             const char first = bytes.at(at + 1);
             const qsizetype from = at;
@@ -318,12 +319,10 @@ Line lineFrom(const QByteArray &bytes, qsizetype start)
             if (at < bytes.size() && isBreak(at) && bytes.at(at) != first) {
                 ++at;
             }
-            if (!comment) {
-                line.text += bytes.mid(from, at - from);
-            }
+            line.text += bytes.mid(from, at - from);
             continue;
         }
-        if (c == '\\' && at + 1 < bytes.size()) {
+        if (c == '\\' && at + 1 < bytes.size() && !isBreak(at + 1)) {
             if (!comment) {
                 line.text += bytes.mid(at, 2);
             }
