@@ -44,4 +44,11 @@ if readelf -d "$prefix/bin/corvane" | grep -E 'RPATH|RUNPATH'; then
     echo "the installed program carries a search path"
     exit 1
 fi
+
+# The uninstall README gives leaves nothing of Corvane's behind, not even an empty folder.
+xargs -d '\n' rm < "$build/install_manifest.txt"
+xargs -d '\n' dirname < "$build/install_manifest.txt" | sort -ru | grep -E '/corvane(/|$)' |
+    xargs -d '\n' rmdir
+left=$(find "$prefix" -iname '*corvane*')
+[ -z "$left" ] || { echo "left after the uninstall: $left"; exit 1; }
 echo "1 passed, 0 failed"

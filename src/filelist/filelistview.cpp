@@ -50,6 +50,9 @@ FileListView::FileListView(QString programFolder, QWidget *parent)
     setMouseTracking(true);
     // The user widens the column by its divider to read long paths; it never stretches itself.
     header()->setStretchLastSection(false);
+    // A path too long for the column keeps its file name, which tells the rows of one deep
+    // folder apart, and loses its middle, as file managers show it.
+    setTextElideMode(Qt::ElideMiddle);
     setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
                               "line to right and out of window to reveal full names."));
     connect(this, &QTreeWidget::itemPressed, this, [this] { ListView1_ItemClick(); });
