@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
@@ -138,6 +140,8 @@ private slots:
     void textsReadableInEveryScheme();
     void progressTextReadsOnWhatIsPainted_data();
     void progressTextReadsOnWhatIsPainted();
+    void unchosenRadioButtonIsSeen_data() { addSchemeRows(); }
+    void unchosenRadioButtonIsSeen();
     void focusStandsOut_data();
     void focusStandsOut();
     void unseenButtonNeitherReachedNorAnnounced();
@@ -219,20 +223,66 @@ void DesktopTest::progressTextReadsOnWhatIsPainted()
     QVERIFY2(onGroove >= 4.5, qPrintable(QStringLiteral("%1 to 1 on the groove").arg(onGroove)));
 }
 
+// The circle of a radio button that is not chosen is there to be seen in every scheme: its
+// outline stands out from the frame around it by at least 3 to 1.
+void DesktopTest::unchosenRadioButtonIsSeen()
+{
+    QFETCH(QPalette, palette);
+    QApplication::setPalette(palette);
+    StartedForm started(QStringLiteral(CORVANE_DATA_FOLDER));
+    started.form->show();
+    for (const char *name : {"Option1", "Option2"}) {
+        auto *radio = started.find<QRadioButton>(name);
+        if (radio->isChecked()) {
+            continue;
+        }
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect indicator =
+            radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+        const QImage image = radio->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const int row = int(indicator.center().y() * ratio);
+        const QColor ground = image.pixelColor(0, row);
+        double strongest = 1;
+        for (int x = int(indicator.left() * ratio); x <= int(indicator.right() * ratio); ++x) {
+            strongest = std::max(strongest, contrastRatio(image.pixelColor(x, row), ground));
+        }
+        QVERIFY2(strongest >= 3, qPrintable(QStringLiteral("%1: the circle's outline reads at %2 "
+                                                           "to 1 on its frame")
+                                                .arg(QLatin1String(name))
+                                                .arg(strongest)));
+        return;
+    }
+    QFAIL("no radio button is unchosen");
+}
+
 void DesktopTest::focusStandsOut_data()
 {
     QTest::addColumn<QPalette>("palette");
     QTest::addColumn<QString>("control");
+    // Every control the keyboard reaches, found in the window itself, so that a new one cannot
+    // be forgotten here.
+    QStringList controls;
+    {
+        StartedForm started(QStringLiteral(CORVANE_DATA_FOLDER));
+        for (const QWidget *widget : started.form->findChildren<QWidget *>()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(started.form.get()) &&
+                widget->isEnabled() && !widget->objectName().isEmpty()) {
+                controls << widget->objectName();
+            }
+        }
+    }
+    controls.sort();
     for (const Scheme &scheme : schemes()) {
-        for (const char *control : {"PushButton1", "PushButton7", "ListView1", "Text1", "Combo1"}) {
-            QTest::addRow("%s %s", scheme.name, control)
-                << scheme.palette << QString::fromLatin1(control);
+        for (const QString &control : std::as_const(controls)) {
+            QTest::addRow("%s %s", scheme.name, qPrintable(control)) << scheme.palette << control;
         }
     }
 }
 
 // A keyboard user sees where the focus is: the focused control differs from its unfocused look
-// by at least 3 to 1 over a band at least as long as its outline, as the focus guidance asks.
+// by at least 3 to 1 over both pixels of a ring around it, as the focus guidance asks.
 void DesktopTest::focusStandsOut()
 {
     QFETCH(QPalette, palette);
@@ -262,8 +312,9 @@ void DesktopTest::focusStandsOut()
             }
         }
     }
-    // Rounded corners leave a few pixels of the outline out.
-    const int outline = 2 * (focused.width() + focused.height()) - 4;
+    // Rounded corners leave a few pixels of the ring out.
+    const int outer = 2 * (focused.width() + focused.height()) - 4;
+    const int outline = outer + outer - 8;
     QVERIFY2(changed >= outline * 9 / 10,
              qPrintable(QStringLiteral("%1 pixels changed by 3 to 1, the outline has %2")
                             .arg(changed)

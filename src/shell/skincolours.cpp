@@ -18,9 +18,10 @@ const struct {
     {"#7d8b94", "palette(mid)"},
     {"#9aa7b0", "palette(mid)"},
     {"#c3ccd1", "palette(midlight)"},
-    // The focus ring: on a dark ground the scheme's text colour stands out as the dark teal does
-    // on a light one.
-    {"#0b4f5e", "palette(text)"},
+    // The focus ring and the outline of a radio button's circle: on a dark ground the scheme's
+    // text colour stands out as the dark colours do on a light one.
+    {"#073a46", "palette(text)"},
+    {"#3d4a52", "palette(text)"},
 };
 
 double relativeLuminance(const QColor &colour)
