@@ -51,6 +51,8 @@ void SettingsFileTest::readAsQSettingsReads_data()
     QTest::newRow("a line continued")
         << QByteArray("[Corvane]\nK=/music/\\\nloops\n") << "/music/loops";
     QTest::newRow("blanks after a continuation") << QByteArray("[Corvane]\nK=\\\n  /a\n") << "  /a";
+    QTest::newRow("blanks before a continuation")
+        << QByteArray("[Corvane]\nK=/a\t\\\n   \n") << "/a\t";
     QTest::newRow("a comment is not continued")
         << QByteArray("[Corvane]\nK=/a ;note\\\n[Other]\nK=/b\n") << "/a";
     QTest::newRow("a key continued is another key")

@@ -190,13 +190,14 @@ std::optional<QString> unescapedValue(const QByteArray &bytes)
             break;
         }
         const QChar e = text.at(i);
-        // A line continued: the break stands for nothing, and the blanks after it are the
-        // value's own.
+        // A line continued: the break stands for nothing, the blanks after it are the value's
+        // own, and those before it stay, as after any escape.
         if (e == u'\n' || e == u'\r') {
             if (i + 1 < text.size() && (text.at(i + 1) == u'\n' || text.at(i + 1) == u'\r') &&
                 text.at(i + 1) != e) {
                 ++i;
             }
+            chopLimit = value.size();
             continue;
         }
         // A numeric escape takes every digit that follows it; a number past 16 bits keeps its
