@@ -9,7 +9,7 @@ packages=(
     ffmpeg libseccomp-dev libsndfile1-dev libtag1-dev libimage-exiftool-perl
     desktop-file-utils libglib2.0-bin appstream binutils
     dpkg-dev debian-archive-keyring patch xz-utils
-    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
+    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool orca
     fonts-liberation
 )
 

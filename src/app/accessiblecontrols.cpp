@@ -2,6 +2,8 @@
 
 #include "shell/progressbar.h"
 #include "shell/progressbaraccessible.h"
+#include "shell/spokennotice.h"
+#include "shell/spokennoticeaccessible.h"
 #include "unseenbuttonaccessible.h"
 
 #include <QAccessible>
@@ -18,6 +20,9 @@ QAccessibleInterface *accessibleControl(const QString &className, QObject *objec
     }
     if (className == QLatin1String("ProgressBar")) {
         return new ProgressBarAccessible(static_cast<ProgressBar *>(widget));
+    }
+    if (className == QLatin1String("SpokenNotice")) {
+        return new SpokenNoticeAccessible(static_cast<SpokenNotice *>(widget));
     }
     if (widget->objectName() == QLatin1String("Command1")) {
         return new UnseenButtonAccessible(widget);

@@ -1,6 +1,7 @@
 #include "progressbar.h"
 
 #include "skincolours.h"
+#include "spokennotice.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -10,6 +11,7 @@
 
 ProgressBar::ProgressBar(QWidget *parent)
     : QWidget(parent)
+    , m_notice(new SpokenNotice(this))
 {
 }
 
@@ -41,6 +43,7 @@ void ProgressBar::setDescription(const QString &description)
         m_description = description;
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
+        m_notice->announce(description);
     }
 }
 

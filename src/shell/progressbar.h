@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class SpokenNotice;
+
 // A progress bar that always shows its own text inside itself, whatever the style does with
 // the text of a QProgressBar. Values outside 0 to 100 are accepted and shown clamped.
 class ProgressBar final : public QWidget {
@@ -17,7 +19,7 @@ public:
     void setText(const QString &text);
     // What the bar is working on, told to a screen reader with the value. The text changes
     // with every wait message and a screen reader does not voice the name of a control without
-    // the focus, so the file being converted is said here, once for each file.
+    // the focus, so the file being converted is said here, once for each file, and announced.
     QString description() const { return m_description; }
     void setDescription(const QString &description);
 
@@ -33,4 +35,5 @@ private:
     int m_value = 0;
     QString m_text;
     QString m_description;
+    SpokenNotice *m_notice;
 };
