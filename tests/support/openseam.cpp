@@ -119,35 +119,31 @@ extern "C" ssize_t getdents64(int folder, void *buffer, size_t size)
     return real(folder, buffer, size);
 }
 
-// The error a look at the path fails with here, or 0 to let it through.
-int lookFailure(const char *path)
+// Whether a look at the path fails here; errno then says why.
+bool lookFails(const char *path)
 {
     QMutexLocker lock(&g_mutex);
-    return !g_lookName.isEmpty() && lastPart(path) == g_lookName ? g_lookError : 0;
+    if (g_lookName.isEmpty() || lastPart(path) != g_lookName) {
+        return false;
+    }
+    errno = g_lookError;
+    return true;
 }
 
 #define CORVANE_FSTATAT_SEAM(name, info)                                                           \
     extern "C" int name(int folder, const char *path, info *buffer, int flags)                     \
     {                                                                                              \
-        if (const int error = lookFailure(path)) {                                                 \
-            errno = error;                                                                         \
-            return -1;                                                                             \
-        }                                                                                          \
         static const auto real =                                                                   \
             reinterpret_cast<int (*)(int, const char *, info *, int)>(dlsym(RTLD_NEXT, #name));    \
-        return real(folder, path, buffer, flags);                                                  \
+        return lookFails(path) ? -1 : real(folder, path, buffer, flags);                           \
     }
 
 #define CORVANE_LSTAT_SEAM(name, info)                                                             \
     extern "C" int name(const char *path, info *buffer)                                            \
     {                                                                                              \
-        if (const int error = lookFailure(path)) {                                                 \
-            errno = error;                                                                         \
-            return -1;                                                                             \
-        }                                                                                          \
         static const auto real =                                                                   \
             reinterpret_cast<int (*)(const char *, info *)>(dlsym(RTLD_NEXT, #name));              \
-        return real(path, buffer);                                                                 \
+        return lookFails(path) ? -1 : real(path, buffer);                                          \
     }
 
 CORVANE_FSTATAT_SEAM(fstatat, struct stat)
