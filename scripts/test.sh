@@ -7,4 +7,4 @@ scripts/install-deps.sh
 scripts/build.sh
 cd build
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    ctest --output-on-failure --timeout 600 -j"$(nproc)" -LE fuzz
+    ctest --output-on-failure --timeout 600 -j"$(nproc)"
