@@ -25,6 +25,7 @@
 #include <QtEndian>
 
 #include <sndfile.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/wavfile.h>
 
@@ -967,6 +968,12 @@ QByteArray id3Tag(const QByteArray &frames)
     return QByteArray("ID3\x03\0\0", 6) + synchsafe + frames;
 }
 
+// A small PNG picture's bytes, as a tag's picture frame holds them.
+QByteArray tagPicture()
+{
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'p');
+}
+
 } // namespace
 
 // The text a file carries, read back by ExifTool: the title, the author as the artist, the
@@ -1098,7 +1105,9 @@ void SamplerChunksTest::tagLibSeesTheFilesOwnTexts_data()
     QTest::addColumn<int>("version");
     QTest::addColumn<QByteArray>("frames");
     QTest::addColumn<QStringList>("read"); // title, artist, comment, copyright as TagLib reads them
-    const QByteArray album = id3Frame("TALB", QByteArray(1, '\0') + "Seaside");
+    const QByteArray album =
+        id3Frame("TALB", QByteArray(1, '\0') + "Seaside") +
+        id3Frame("APIC", QByteArray(1, '\0') + QByteArray("image/png\0\x03\0", 12) + tagPicture());
     QTest::newRow("version 2.3, a tag of an album alone")
         << 3 << album << QStringList{"Own Name", "Ada", "One\nTwo", "Ada's"};
     QTest::newRow("version 2.4, a tag of an album alone")
@@ -1139,6 +1148,11 @@ void SamplerChunksTest::tagLibSeesTheFilesOwnTexts()
                           copyright.isEmpty() ? QString() : text(copyright.front()->toString())}),
              read);
     QCOMPARE(text(tagLib->album()), QStringLiteral("Seaside"));
+    const TagLib::ID3v2::FrameList pictures = tagLib->frameListMap()["APIC"];
+    QCOMPARE(pictures.size(), 1U);
+    const TagLib::ByteVector picture =
+        static_cast<const TagLib::ID3v2::AttachedPictureFrame *>(pictures.front())->picture();
+    QCOMPARE(QByteArray(picture.data(), qsizetype(picture.size())), tagPicture());
 }
 
 void SamplerChunksTest::tagsForTheConverter_data()
