@@ -306,15 +306,17 @@ void ConversionTest::badInputsAreNamedAndLeaveNothing()
 
     const QString message = converter.run();
     qInfo("%s", qPrintable(message));
-    QVERIFY2(message.startsWith(QStringLiteral("Done.\n\n4 files were not converted:\n")),
+    QVERIFY2(message.startsWith(QStringLiteral("Done.\n\nEvery file below is in %1\n\n4 files "
+                                               "were not converted:\n")
+                                    .arg(converter.folder.path())),
              qPrintable(message));
     for (const QString &name : badNames) {
-        QVERIFY2(message.contains(converter.path(name) + QStringLiteral(": ")), qPrintable(name));
+        QVERIFY2(message.contains(QLatin1Char('\n') + name + QStringLiteral(": ")),
+                 qPrintable(name));
         QVERIFY(!QFile::exists(
             converter.path(QStringLiteral("out/") + name.chopped(4) + QStringLiteral(".wav"))));
     }
-    QVERIFY2(message.contains(converter.path(QStringLiteral("text.aif")) +
-                              QStringLiteral(": it is not an AIFF file")),
+    QVERIFY2(message.contains(QStringLiteral("\ntext.aif: it is not an AIFF file")),
              qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("No such file or directory")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("no audio")), qPrintable(message));

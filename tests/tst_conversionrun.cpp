@@ -492,11 +492,22 @@ void ConversionRunTest::failuresNamedAndCapped()
         QCOMPARE(first.text, QStringLiteral("Done."));
         return;
     }
+    // The text names the one folder once, and each file by its name; the details keep the paths.
     QStringList expected;
+    QStringList inDetails;
     for (const QString &name : std::as_const(names)) {
-        expected << run.path(name) + QStringLiteral(": cannot read ") + name;
+        expected << (failures == 1 ? run.path(name) : name) + QStringLiteral(": cannot read ") +
+                        name;
+        inDetails << run.path(name) + QStringLiteral(": cannot read ") + name;
     }
-    const QStringList lines = first.text.split(QLatin1Char('\n'));
+    QStringList lines = first.text.split(QLatin1Char('\n'));
+    if (failures > 1) {
+        QCOMPARE(
+            lines.mid(0, 4),
+            (QStringList{"Done.", "",
+                         QStringLiteral("Every file below is in %1").arg(run.folder.path()), ""}));
+        lines.remove(1, 2);
+    }
     QCOMPARE(lines.mid(0, 3),
              QStringList({"Done.", "",
                           failures == 1
@@ -510,7 +521,7 @@ void ConversionRunTest::failuresNamedAndCapped()
     } else {
         QCOMPARE(lines.size(), 3 + namedInText);
     }
-    QCOMPARE(first.details, expected.join(QLatin1Char('\n')));
+    QCOMPARE(first.details, inDetails.join(QLatin1Char('\n')));
     QVERIFY(QFile::exists(run.path(QStringLiteral("good.wav"))));
 }
 
@@ -558,7 +569,8 @@ void ConversionRunTest::listedFileNeverReplaced()
     QFile file(wav);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("the user's own recording"));
-    const QString message = run.messages().value(0);
+    // The details name each file by its whole path.
+    const QString message = run.started.dialogs.messages.value(0).details;
     QVERIFY2(message.contains(aiff + QStringLiteral(": the result would replace ") + wav +
                               QStringLiteral(", which is in the list, so it was left alone")),
              qPrintable(message));
@@ -1064,9 +1076,10 @@ void ConversionRunTest::noDestinationChosen()
     run.start();
 
     QCOMPARE(run.messages(),
-             QStringList{QStringLiteral("Done.\n\n2 files were not converted:\n%1: no destination "
-                                        "folder is chosen\n%2: no destination folder is chosen")
-                             .arg(run.path("a.aif"), run.path("b.aif"))});
+             QStringList{QStringLiteral("Done.\n\nEvery file below is in %1\n\n2 files were not "
+                                        "converted:\na.aif: no destination folder is chosen\n"
+                                        "b.aif: no destination folder is chosen")
+                             .arg(run.folder.path())});
     QVERIFY(converter.logLines().isEmpty());
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), here);
 }

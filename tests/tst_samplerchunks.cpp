@@ -469,9 +469,8 @@ void SamplerChunksTest::damagedChunksLeftOutAndNoted()
     convert(aiff, out);
 
     const QString source = out.folder.filePath(QStringLiteral("take.aif"));
-    QVERIFY2(out.message.startsWith(QStringLiteral("Done.\n\nConverted, with ")),
-             qPrintable(out.message));
-    QVERIFY2(out.message.contains(source + QStringLiteral(": ") + note), qPrintable(out.message));
+    QVERIFY2(out.message.contains(QStringLiteral("\n\nConverted, with ")), qPrintable(out.message));
+    QVERIFY2(out.details.contains(source + QStringLiteral(": ") + note), qPrintable(out.details));
     QVERIFY(!out.message.contains(QStringLiteral("not converted")));
     QVERIFY(out.details.contains(note));
     QVERIFY(out.wav.valid);

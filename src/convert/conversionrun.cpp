@@ -60,7 +60,6 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     m_conversionRunning = true;
     m_stopping = false;
     m_failures.clear();
-    m_failureDetails.clear();
     m_notes.clear();
     m_resultsOfRun.clear();
     m_tidiedFolders.clear();
@@ -225,7 +224,7 @@ void ConversionRun::takeSavedResults()
             continue;
         }
         for (const QString &note : saved.notes) {
-            m_notes << saved.source + QStringLiteral(": ") + note;
+            m_notes << EndMessage::Entry{saved.source, note, note};
         }
     }
 }
@@ -263,16 +262,16 @@ bool ConversionRun::leftAlone(const QString &source)
 
 void ConversionRun::recordFailure(const QString &source, const Reason &reason)
 {
-    m_failures << source + QStringLiteral(": ") + reason.words();
-    m_failureDetails << (reason.saidByProgram().isEmpty()
-                             ? m_failures.last()
-                             : m_failures.last() + QStringLiteral("\n    FFmpeg said: ") +
-                                   reason.saidByProgram());
+    const QString said = reason.saidByProgram();
+    m_failures << EndMessage::Entry{
+        source, reason.words(),
+        said.isEmpty() ? reason.words()
+                       : reason.words() + QStringLiteral("\n    FFmpeg said: ") + said};
 }
 
 void ConversionRun::showDone(const QString &applicationTitle)
 {
-    const EndMessage message = EndMessage::of(m_failures, m_notes, m_failureDetails);
+    const EndMessage message = EndMessage::of(m_failures, m_notes);
     if (message.details.isEmpty()) {
         m_dialogs.message(applicationTitle, message.text, Dialogs::Icon::None);
     } else {

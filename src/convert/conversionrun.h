@@ -1,5 +1,6 @@
 #pragma once
 
+#include "endmessage.h"
 #include "listedfiles.h"
 #include "resultsaver.h"
 
@@ -63,10 +64,8 @@ private:
     bool m_conversionRunning = false;
     bool m_stopping = false;
     QString m_destination;
-    QStringList m_failures;
-    // The same failures as the details tell them, with the converter's own words.
-    QStringList m_failureDetails;
-    QStringList m_notes;
+    QList<EndMessage::Entry> m_failures;
+    QList<EndMessage::Entry> m_notes;
     // Where this run's results go, each with the row it came from.
     QHash<QString, QString> m_resultsOfRun;
     ResultSaver m_saver;
