@@ -1,5 +1,7 @@
 #include "id3completion.h"
 
+#include "id3fields.h"
+
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -11,21 +13,6 @@ namespace {
 TagLib::String text(const QString &value)
 {
     return TagLib::String(value.toStdString(), TagLib::String::UTF8);
-}
-
-// The frame that holds each field, as FFmpeg's names map onto ID3v2.
-const char *frameOf(const QString &field)
-{
-    if (field == QLatin1String("title")) {
-        return "TIT2";
-    }
-    if (field == QLatin1String("artist")) {
-        return "TPE1";
-    }
-    if (field == QLatin1String("copyright")) {
-        return "TCOP";
-    }
-    return field == QLatin1String("comment") ? "COMM" : nullptr;
 }
 
 } // namespace
@@ -44,19 +31,20 @@ QByteArray completedId3Tag(const QByteArray &tag, const QList<std::pair<QString,
     }
     bool added = false;
     for (const auto &[field, value] : own) {
-        const char *frame = frameOf(field);
-        if (!frame || !read->frameListMap()[frame].isEmpty()) {
+        const QByteArray frame = id3FrameOf(field);
+        if (frame.isEmpty() || !read->frameListMap()[frame.constData()].isEmpty()) {
             continue;
         }
         // Latin-1 where the text allows it, as the frames such tags mostly hold.
         const TagLib::String::Type encoding =
             text(value).isLatin1() ? TagLib::String::Latin1 : TagLib::String::UTF16;
-        if (field == QLatin1String("comment")) {
+        if (frame == "COMM") {
             auto *comment = new TagLib::ID3v2::CommentsFrame(encoding);
             comment->setText(text(value));
             read->addFrame(comment);
         } else {
-            auto *identification = new TagLib::ID3v2::TextIdentificationFrame(frame, encoding);
+            auto *identification =
+                new TagLib::ID3v2::TextIdentificationFrame(frame.constData(), encoding);
             identification->setText(text(value));
             read->addFrame(identification);
         }

@@ -116,6 +116,16 @@ QString commentText(const QByteArray &body)
 
 } // namespace
 
+QByteArray id3FrameOf(const QString &field)
+{
+    for (const FrameName &name : kFrames) {
+        if (field == QLatin1String(name.name)) {
+            return name.frame;
+        }
+    }
+    return QByteArray();
+}
+
 QList<std::pair<QString, QString>> id3Fields(const QByteArray &tag)
 {
     QList<std::pair<QString, QString>> fields;

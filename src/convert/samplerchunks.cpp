@@ -5,6 +5,7 @@
 #include "labeltext.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QtEndian>
 
@@ -54,28 +55,36 @@ QString loopAtLeftOutMarker(const char *loop, bool atStart, const QByteArray &ma
              fromMacRoman(markerName));
 }
 
-// The frames a decoder gives for the common chunk's count: the count itself for sound that is not
-// compressed, 64 a packet for IMA ADPCM; nothing for other compressions, whose packets vary.
+// How a compression packs its sound: the frames in a packet and the bytes a channel's packet
+// takes (0: as many as the sample size needs). Compressions whose packets vary are not here.
+struct Packing {
+    quint64 frames = 1;
+    quint64 bytes = 0;
+};
+
+std::optional<Packing> packingOf(const QByteArray &common, bool aifc)
+{
+    if (!aifc) {
+        return Packing{};
+    }
+    static const QHash<QByteArray, Packing> kPackings{
+        {"NONE", {}},     {"sowt", {}},       {"twos", {}},     {"raw ", {}},     {"in24", {}},
+        {"in32", {}},     {"23ni", {}},       {"42ni", {}},     {"fl32", {1, 4}}, {"FL32", {1, 4}},
+        {"fl64", {1, 8}}, {"FL64", {1, 8}},   {"alaw", {1, 1}}, {"ALAW", {1, 1}}, {"ulaw", {1, 1}},
+        {"ULAW", {1, 1}}, {"ima4", {64, 34}},
+    };
+    const auto found = kPackings.constFind(common.mid(18, 4));
+    return found == kPackings.cend() ? std::nullopt : std::optional(*found);
+}
+
+// The frames a decoder gives for the common chunk's count, which counts packets.
 std::optional<quint64> decodedFrames(const QByteArray &common, bool aifc)
 {
-    if (common.size() < 18) {
+    const std::optional<Packing> packing = packingOf(common, aifc);
+    if (common.size() < 18 || !packing) {
         return std::nullopt;
     }
-    const quint64 count = be32(common.constData() + 2);
-    if (!aifc) {
-        return count;
-    }
-    static const QList<QByteArray> kFramePerFrame{"NONE", "sowt", "twos", "raw ", "fl32", "FL32",
-                                                  "fl64", "FL64", "in24", "in32", "23ni", "42ni",
-                                                  "alaw", "ALAW", "ulaw", "ULAW"};
-    const QByteArray compression = common.mid(18, 4);
-    if (kFramePerFrame.contains(compression)) {
-        return count;
-    }
-    if (compression == "ima4") {
-        return count * 64;
-    }
-    return std::nullopt;
+    return quint64(be32(common.constData() + 2)) * packing->frames;
 }
 
 // The sample rate of a common chunk: an 80-bit extended float.
@@ -89,33 +98,19 @@ double sampleRateOf(const QByteArray &common)
     return std::ldexp(double(mantissa), exponent - 16383 - 63);
 }
 
-// The frames that the sound chunk's bytes hold, where the compression tells how many bytes a
-// frame takes: the file may end before the frames its header declares.
+// The frames that the sound chunk's bytes hold: the file may end before the frames its header
+// declares.
 std::optional<quint64> framesIn(qint64 soundBytes, const QByteArray &common, bool aifc)
 {
-    if (common.size() < 18 || soundBytes < 0) {
+    const std::optional<Packing> packing = packingOf(common, aifc);
+    if (common.size() < 18 || soundBytes < 0 || !packing) {
         return std::nullopt;
     }
     const quint64 channels = be16(common.constData());
     const quint64 bits = be16(common.constData() + 6);
-    const QByteArray compression = aifc ? common.mid(18, 4) : QByteArray("NONE");
-    quint64 bytesPerSample = (bits + 7) / 8;
-    if (compression == "alaw" || compression == "ALAW" || compression == "ulaw" ||
-        compression == "ULAW") {
-        bytesPerSample = 1;
-    } else if (compression == "fl32" || compression == "FL32") {
-        bytesPerSample = 4;
-    } else if (compression == "fl64" || compression == "FL64") {
-        bytesPerSample = 8;
-    } else if (compression == "ima4") {
-        // 34 bytes a channel hold 64 frames.
-        return channels == 0 ? std::nullopt
-                             : std::optional(quint64(soundBytes) / (34 * channels) * 64);
-    } else if (!decodedFrames(common, aifc)) {
-        return std::nullopt;
-    }
-    const quint64 frameBytes = channels * bytesPerSample;
-    return frameBytes == 0 ? std::nullopt : std::optional(quint64(soundBytes) / frameBytes);
+    const quint64 packetBytes = channels * (packing->bytes != 0 ? packing->bytes : (bits + 7) / 8);
+    return packetBytes == 0 ? std::nullopt
+                            : std::optional(quint64(soundBytes) / packetBytes * packing->frames);
 }
 
 // What becomes of a left-out marker's comments, for its note.
