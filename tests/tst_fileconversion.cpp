@@ -394,6 +394,16 @@ void FileConversionTest::failedResultLeavesTheOlderOne_data()
                })
         << QStringLiteral("the converter did not finish its result (its sizes do not match its "
                           "length)");
+    // A message that could not be read may be the one that says the result is not whole.
+    QTest::newRow("messages not read whole")
+        << Fault(
+               [](const QStringList &arguments, const QString &, const ConverterSandbox &sandbox) {
+                   Outcome<ProcessOutcome> outcome = runFfmpegConfined(arguments, sandbox);
+                   outcome.value().unreadMessages = QStringLiteral("Error reading from process");
+                   return outcome;
+               })
+        << QStringLiteral("the converter's messages could not be read (Error reading from "
+                          "process)");
     QTest::newRow("converter not run")
         << Fault([](const QStringList &, const QString &, const ConverterSandbox &) {
                return Outcome<ProcessOutcome>::failed(Reason::system(ENOENT));
