@@ -13,11 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -130,18 +134,24 @@ void ctrlClickInNextFileDialog(const QString &folder, const QStringList &names, 
     });
 }
 
-// Once the next message box is up, keeps its text and closes it.
-void closeNextMessageBox(QString *text, int attempt = 0)
+// Once the next message box is up, reads it and closes it.
+void onNextMessageBox(const std::function<void(QMessageBox *)> &read, int attempt = 0)
 {
-    QTimer::singleShot(50, [text, attempt] {
+    QTimer::singleShot(50, [read, attempt] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (box) {
-            *text = box->text();
+            read(box);
             box->accept();
         } else if (attempt < kAttempts) {
-            closeNextMessageBox(text, attempt + 1);
+            onNextMessageBox(read, attempt + 1);
         }
     });
+}
+
+// Once the next message box is up, keeps its text and closes it.
+void closeNextMessageBox(QString *text)
+{
+    onNextMessageBox([text](QMessageBox *box) { *text = box->text(); });
 }
 
 // The window as the program starts it, with the dialogs a user sees.
@@ -183,6 +193,7 @@ private slots:
     void pastedNamesBecomeRows();
     void selectionLimit_data();
     void selectionLimit();
+    void wrappedEntriesAreIndented();
 
 private:
     QTemporaryDir m_folder;
@@ -335,6 +346,44 @@ void RealDialogsTest::selectionLimit()
         QCOMPARE(rowsAdded, QStringList());
         QCOMPARE(message, QStringLiteral("You've selected too many files to add.\n\nPlease try "
                                          "adding via the \"Add All\" button."));
+    }
+}
+
+// A long entry wraps in the end message; its continuation starts further in than any entry does,
+// so it cannot be read as the next file. The text shows the names as they are, markup and all.
+void RealDialogsTest::wrappedEntriesAreIndented()
+{
+    const QString entry = QStringLiteral("<b>Tom & Jerry</b>.aif: the file ends before its sound "
+                                         "does: 0.5 of 1.0 seconds were converted, and the rest "
+                                         "of this line is long enough to wrap in any box");
+    const QString text = QStringLiteral("Done.\n\n1 file was not converted:\n") + entry;
+    QWidget owner;
+    QtDialogs dialogs;
+    dialogs.setOwner(&owner);
+    QString shown;
+    QList<qreal> lineStarts;
+    onNextMessageBox([&](QMessageBox *box) {
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setHtml(label->text());
+        document.setTextWidth(label->contentsRect().width());
+        shown = document.toPlainText();
+        document.size(); // lays the text out
+        const QTextLayout *layout = document.lastBlock().layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            lineStarts << layout->lineAt(i).x();
+        }
+        lineStarts << document.firstBlock().layout()->lineAt(0).x();
+    });
+    dialogs.messageWithDetails(QStringLiteral("Corvane"), text, QString());
+
+    QCOMPARE(shown, text);
+    QVERIFY2(lineStarts.size() >= 3, "the entry did not wrap");
+    const qreal entryStart = lineStarts.takeLast();
+    QCOMPARE(lineStarts.first(), entryStart);
+    for (qreal continuation : lineStarts.mid(1)) {
+        QVERIFY(continuation > entryStart);
     }
 }
 

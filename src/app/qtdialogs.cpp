@@ -48,6 +48,24 @@ QString shownText(const QString &text)
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
+// Each line as a paragraph whose wrapped continuations are indented by four characters of the
+// font, so that the rest of a long entry does not read as an entry of its own. Every line is
+// escaped: a file named "<b>" is shown as it is named.
+QString hangingParagraphs(const QString &text, const QFontMetrics &metrics)
+{
+    const int indent = 4 * metrics.averageCharWidth();
+    QString html;
+    for (const QString &line : shownText(text).split(QLatin1Char('\n'))) {
+        html += line.isEmpty()
+                    ? QStringLiteral("<p style=\"-qt-paragraph-type:empty; margin:0\"><br/></p>")
+                    : QStringLiteral("<p style=\"margin:0; margin-left:%1px; text-indent:-%1px; "
+                                     "white-space:pre-wrap\">%2</p>")
+                          .arg(indent)
+                          .arg(line.toHtmlEscaped());
+    }
+    return html;
+}
+
 } // namespace
 
 void QtDialogs::setOwner(QWidget *owner)
@@ -66,8 +84,9 @@ void QtDialogs::message(const QString &title, const QString &text, Icon icon)
 void QtDialogs::messageWithDetails(const QString &title, const QString &text,
                                    const QString &details)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, shownText(text), QMessageBox::Ok, m_owner);
-    box.setTextFormat(Qt::PlainText);
+    QMessageBox box(QMessageBox::NoIcon, title, QString(), QMessageBox::Ok, m_owner);
+    box.setTextFormat(Qt::RichText);
+    box.setText(hangingParagraphs(text, box.fontMetrics()));
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setDetailedText(details);
     box.exec();
