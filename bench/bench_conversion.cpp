@@ -12,7 +12,7 @@
 // both; the median of the ratios is given with a 95 % interval, next to the same for the
 // control, which shows how far two identical loops differ here.
 #include "aiff.h"
-#include "convert/converterarguments.h"
+#include "core/converter.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
 #include "statistics.h"
@@ -74,7 +74,7 @@ qint64 timePlainLoop(const QStringList &sources, const QString &out)
             out + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QStringLiteral(".wav");
         QProcess process;
         process.setStandardInputFile(QProcess::nullDevice());
-        process.start(ffmpeg, converterArguments(source, QStringLiteral("pcm_s16le"), destination));
+        process.start(ffmpeg, Converter::arguments(source, QStringLiteral("pcm_s16le"), destination));
         process.waitForFinished(-1);
         if (process.exitCode() != 0) {
             qFatal("ffmpeg failed on %s", qPrintable(source));

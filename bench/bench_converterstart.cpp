@@ -4,8 +4,8 @@
 //
 //   bench_converterstart [files per block] [rounds]
 #include "aiff.h"
-#include "convert/converterarguments.h"
-#include "convert/converterprogram.h"
+#include "core/converter.h"
+#include "core/converter.h"
 #include "statistics.h"
 
 #include <QCoreApplication>
@@ -50,7 +50,7 @@ qint64 timeLoop(const QString &program, const QStringList &sources, const QStrin
     QElapsedTimer timer;
     timer.start();
     for (const QString &source : sources) {
-        run(program, converterArguments(source, QStringLiteral("pcm_s16le"),
+        run(program, Converter::arguments(source, QStringLiteral("pcm_s16le"),
                                         out + QLatin1Char('/') +
                                             QFileInfo(source).completeBaseName() +
                                             QStringLiteral(".wav")));
@@ -92,9 +92,9 @@ int main(int argc, char *argv[])
     const int blockFiles = args.value(1, QStringLiteral("20")).toInt();
     const int rounds = std::max(3, args.value(2, QStringLiteral("15")).toInt());
 
-    const ConverterProgram own = ConverterProgram::find(QCoreApplication::applicationDirPath());
+    const Converter own = Converter::find(QCoreApplication::applicationDirPath());
     const QString system = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (own.kind() != ConverterProgram::Kind::Own || system.isEmpty()) {
+    if (own.kind() != Converter::Kind::Own || system.isEmpty()) {
         qFatal("needs Corvane's own converter beside it and ffmpeg on PATH");
     }
     QTemporaryDir work;

@@ -6,8 +6,8 @@
 // fail (a limit on file sizes) leaves the file byte for byte as it was. Built with
 // libFuzzer and the address and undefined-behaviour sanitizers; the inputs in seeds/ start it,
 // those in found/ once broke it.
-#include "convert/samplerchunks.h"
-#include "convert/samplerchunkswriter.h"
+#include "core/samplerchunks.h"
+#include "core/samplerchunkswriter.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "common/convertersandbox.h"
 #include "common/processfamily.h"
 #include "common/temporaryresult.h"
-#include "convert/foreignchunks.h"
-#include "convert/processrunner.h"
-#include "convert/wholeresult.h"
+#include "core/foreignchunks.h"
+#include "core/processrunner.h"
+#include "core/wholeresult.h"
 #include "kernelseam.h"
 #include "unprivileged.h"
 #include "wav.h"
@@ -334,9 +334,7 @@ void ConverterSandboxTest::limitsEndRunawayConverters()
     constexpr quint64 kMiB = 1024 * 1024;
     const ConverterSandbox sandbox(result.path(), -1, {256 * kMiB, 1, kMiB});
     ProcessRunner runner;
-    const ProcessOutcome ended =
-        runner.runAndWait(probe(), {mode}, nullptr, QString(), std::nullopt, std::nullopt, &sandbox)
-            .value();
+    const ProcessOutcome ended = runner.runAndWait(probe(), {mode}, &sandbox).value();
     QCOMPARE(ended.lastErrorLine, reason);
     QCOMPARE(ended.exitCode, 1);
 }
@@ -359,7 +357,7 @@ void ConverterSandboxTest::convertsWithLandlockSwitchedOff()
             .runAndWait(QStringLiteral("/bin/sh"),
                         {QStringLiteral("-c"), QStringLiteral("cat \"$1\" > \"$2\""),
                          QStringLiteral("sh"), source, result.path()},
-                        nullptr, QString(), std::nullopt, std::nullopt, &sandbox)
+                        &sandbox)
             .value();
     KernelSeam::switchLandlockOff(false);
 

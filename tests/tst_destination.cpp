@@ -1,6 +1,6 @@
 // Where a row's result goes: into the chosen folder, beside its source, or where the row before
 // it went.
-#include "convert/destination.h"
+#include "core/destination.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 // leaves behind, and the result checked down to its samples.
 #include "aiff.h"
 #include "common/convertersandbox.h"
-#include "convert/converterprogram.h"
-#include "convert/fileconversion.h"
-#include "convert/processrunner.h"
-#include "convert/resultsaver.h"
+#include "core/converter.h"
+#include "core/fileconversion.h"
+#include "core/processrunner.h"
+#include "core/resultsaver.h"
 #include "readseam.h"
 #include "wav.h"
 
@@ -46,8 +46,8 @@ Outcome<ProcessOutcome> runFfmpegConfined(const QStringList &arguments,
                                           const ConverterSandbox &sandbox)
 {
     ProcessRunner runner;
-    return runner.runAndWait(ConverterProgram::find(QCoreApplication::applicationDirPath()).path(),
-                             arguments, nullptr, QString(), std::nullopt, std::nullopt, &sandbox);
+    return runner.runAndWait(Converter::find(QCoreApplication::applicationDirPath()).path(),
+                             arguments, &sandbox);
 }
 
 } // namespace
@@ -227,8 +227,8 @@ void FileConversionTest::ownConverterReadsAiffAlone()
                            QStringLiteral("/corvane-ffmpeg"))) {
         QSKIP("Corvane's own converter was not built here: the build said why");
     }
-    const ConverterProgram own = ConverterProgram::find(QCoreApplication::applicationDirPath());
-    QCOMPARE(own.kind(), ConverterProgram::Kind::Own);
+    const Converter own = Converter::find(QCoreApplication::applicationDirPath());
+    QCOMPARE(own.kind(), Converter::Kind::Own);
     // Every decoder that the AIFF reader's codec table can ask for is there.
     QProcess decoders;
     decoders.start(own.path(), {QStringLiteral("-hide_banner"), QStringLiteral("-decoders")});

@@ -1,4 +1,4 @@
-#include "convert/wavformat.h"
+#include "core/wavformat.h"
 #include "startedform.h"
 #include "testsettings.h"
 
@@ -16,6 +16,8 @@ private slots:
 
     void codecOfEntry_data();
     void codecOfEntry();
+    void formatsKeepTheirPlaces_data();
+    void formatsKeepTheirPlaces();
     void pickedFormatComesBackAfterRestart();
     void secondOptionDisablesFolderBox();
     void everyTypedTextIsStored();
@@ -50,6 +52,47 @@ void OutputOptionsTest::codecOfEntry()
     QFETCH(QString, entry);
     QFETCH(QString, codec);
     QCOMPARE(getWAVFormat(entry), codec);
+}
+
+void OutputOptionsTest::formatsKeepTheirPlaces_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("0") << 0 << "pcm8"
+                       << "8-bit PCM"
+                       << "pcm_u8";
+    QTest::newRow("1") << 1 << "pcm16"
+                       << "16-bit PCM"
+                       << "pcm_s16le";
+    QTest::newRow("2") << 2 << "mulaw" << QStringLiteral("16-bit PCM \u00b5-law") << "pcm_mulaw";
+    QTest::newRow("3") << 3 << "pcm24"
+                       << "24-bit PCM"
+                       << "pcm_s24le";
+    QTest::newRow("4") << 4 << "float32"
+                       << "32-bit PCM"
+                       << "pcm_f32le";
+    QTest::newRow("5") << 5 << "float64"
+                       << "64-bit PCM"
+                       << "pcm_f64le";
+}
+
+// A stored choice is the format's index in the list and a script's is its key: moving a format
+// would turn every stored choice and every script into another format.
+void OutputOptionsTest::formatsKeepTheirPlaces()
+{
+    QFETCH(int, index);
+    QFETCH(QString, key);
+    QFETCH(QString, entry);
+    QFETCH(QString, codec);
+    const WavFormat &format = wavFormats().at(index);
+    QCOMPARE(format.key, key);
+    QCOMPARE(format.entry, entry);
+    QCOMPARE(format.codec, codec);
+    QCOMPARE(wavFormatNamed(key)->entry, entry);
+    StartedForm started;
+    QCOMPARE(started.find<QComboBox>("Combo1")->itemText(index), entry);
 }
 
 void OutputOptionsTest::pickedFormatComesBackAfterRestart()

@@ -1,5 +1,6 @@
 #include "common/processfamily.h"
-#include "convert/processrunner.h"
+#include "convert/waitingbar.h"
+#include "core/processrunner.h"
 #include "fakeconverter.h"
 #include "shell/progressbar.h"
 
@@ -22,6 +23,22 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Runs the program as a row of the window does, the bar counting while it waits.
+Outcome<ProcessOutcome> runWithBar(ProcessRunner &runner, const QString &script, ProgressBar *bar,
+                                   std::optional<int> start, std::optional<int> count)
+{
+    WaitingBar waiting(bar, bar ? bar->text() : QStringLiteral("x"), start, count);
+    Outcome<ProcessOutcome> outcome =
+        runner.runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, nullptr,
+                          [&] { waiting.poll(); });
+    waiting.finish();
+    return outcome;
+}
+
+} // namespace
+
 class ProcessRunnerTest : public QObject {
     Q_OBJECT
 
@@ -43,11 +60,7 @@ void ProcessRunnerTest::noBarNothingShown()
 {
     ProcessRunner runner(1ms);
     const ProcessOutcome outcome =
-        runner
-            .runAndWait(QStringLiteral("/bin/sh"),
-                        {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 7")}, nullptr,
-                        QStringLiteral("x"), 1, 1)
-            .value();
+        runWithBar(runner, QStringLiteral("sleep 0.2; exit 7"), nullptr, 1, 1).value();
     QCOMPARE(outcome.exitCode, 7);
     QVERIFY(!outcome.crashed);
 }
@@ -80,11 +93,7 @@ void ProcessRunnerTest::waitsWithWindowAliveAndRestoresCaption()
     const QString script =
         QStringLiteral("while [ ! -e '%1' ]; do sleep 0.01; done; echo oops >&2; exit 3")
             .arg(release);
-    const ProcessOutcome outcome =
-        runner
-            .runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, &bar, bar.text(),
-                        40, std::nullopt)
-            .value();
+    const ProcessOutcome outcome = runWithBar(runner, script, &bar, 40, std::nullopt).value();
     watcher.stop();
 
     QCOMPARE(outcome.exitCode, 3);
@@ -105,10 +114,7 @@ void ProcessRunnerTest::quickProcessKeepsBarAndReturnsExitCode()
     QElapsedTimer timer;
     timer.start();
     const ProcessOutcome outcome =
-        runner
-            .runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")},
-                        &bar, bar.text(), 50, 2)
-            .value();
+        runWithBar(runner, QStringLiteral("exit 0"), &bar, 50, 2).value();
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(bar.text(), QStringLiteral("Processing: b.aif"));
     QCOMPARE(bar.value(), 50);
@@ -120,8 +126,9 @@ void ProcessRunnerTest::startFailure()
     ProgressBar bar;
     bar.setText(QStringLiteral("before"));
     ProcessRunner runner;
+    WaitingBar waiting(&bar, QStringLiteral("caption"), 10, 1);
     const Outcome<ProcessOutcome> outcome = runner.runAndWait(
-        QStringLiteral("/nonexistent/converter"), {}, &bar, QStringLiteral("caption"), 10, 1);
+        QStringLiteral("/nonexistent/converter"), {}, nullptr, [&] { waiting.poll(); });
     QVERIFY(!outcome.isDone());
     QCOMPARE(outcome.why().systemError(), ENOENT);
     QCOMPARE(outcome.reason(), QStringLiteral("/nonexistent/converter: No such file or directory"));
@@ -182,7 +189,7 @@ void ProcessRunnerTest::familyEndsWithItsProgram()
             runner.abort();
         });
     }
-    const ProcessOutcome outcome = runner.runAndWait(converter.path(), {}, nullptr, {}).value();
+    const ProcessOutcome outcome = runner.runAndWait(converter.path(), {}).value();
     qunsetenv("LD_PRELOAD");
 
     QCOMPARE(converter.logLines(), QStringList{"started"});

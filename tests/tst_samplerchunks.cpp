@@ -1,9 +1,9 @@
 // Markers and loops of instrument samples, carried from AIFF into the WAV results by real runs,
 // and read back by libsndfile.
 #include "aiff.h"
-#include "convert/samplerchunks.h"
-#include "convert/samplerchunkswriter.h"
-#include "convert/wholeresult.h"
+#include "core/samplerchunks.h"
+#include "core/samplerchunkswriter.h"
+#include "core/wholeresult.h"
 #include "filelist/filelistview.h"
 #include "startedform.h"
 #include "testsettings.h"

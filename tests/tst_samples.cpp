@@ -1,6 +1,6 @@
 // The sample files: their record in the settings, the "Load Sample/Example Files" button, and
 // real conversions of every sample.
-#include "convert/wavformat.h"
+#include "core/wavformat.h"
 #include "filelist/filelistview.h"
 #include "filelist/scrambler.h"
 #include "startedform.h"

@@ -1,8 +1,8 @@
 // Chunks added at the end of a finished WAV file: a plain WAV file's sizes are 32 bits, so what
 // would pass them turns the file into RF64 where the converter left room for it, and is refused
 // before anything is written where it did not.
-#include "convert/wavappender.h"
-#include "convert/wholeresult.h"
+#include "core/wavappender.h"
+#include "core/wholeresult.h"
 
 #include <QFile>
 #include <QTemporaryDir>

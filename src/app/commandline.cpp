@@ -1,7 +1,7 @@
 #include "commandline.h"
 
 #include "common/convertersandbox.h"
-#include "convert/converterprogram.h"
+#include "core/converter.h"
 
 #include "shell/buildsettings.h"
 
@@ -72,7 +72,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
         commandLine.m_output = QStringLiteral("Corvane %1\n%2\n%3\n")
                                    .arg(QStringLiteral(CORVANE_VERSION),
-                                        ConverterProgram::find(folder).description(),
+                                        Converter::find(folder).description(),
                                         ConverterSandbox::description());
         return commandLine;
     }

@@ -22,7 +22,7 @@
 #include "common/textconversion.h"
 #include "convert/conversionrun.h"
 #include "convert/outputoptions.h"
-#include "convert/wavformat.h"
+#include "core/wavformat.h"
 #include "filelist/addfiles.h"
 #include "filelist/addfolder.h"
 #include "filelist/dropfiles.h"
@@ -42,12 +42,18 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <array>
+
 namespace {
 
 const QString kLoadLocation = formHandlerLocation(QStringLiteral("Form_Load"));
 constexpr int kClientWidth = 8040;
 constexpr int kClientHeight = 7530;
 constexpr int kColumnWidth = 7000;
+// The statements that add the format list's entries, one for each format: a format added to the
+// table needs a number of its own here before the program builds, one that no other statement of
+// Form_Load has.
+constexpr std::array<int, kWavFormatCount> kFormatEntrySteps{136, 138, 140, 142, 144, 146};
 
 QFont arialBold(double points)
 {
@@ -160,7 +166,7 @@ void Form1::Form_Load()
               [&] { m_listView1->setColumnWidth(0, twipsToPixels(kColumnWidth, logicalDpiX())); });
     const QStringList entries = wavFormatEntries();
     for (int i = 0; i < entries.size(); ++i) {
-        trap.step(136 + 2 * i, [&] { m_outputOptions->addFormatEntry(entries.at(i)); });
+        trap.step(kFormatEntrySteps[i], [&] { m_outputOptions->addFormatEntry(entries.at(i)); });
     }
     trap.step(148, [&] {
         m_outputOptions->selectFormat(

@@ -1,12 +1,13 @@
 #include "conversionrun.h"
 
-#include "converterprogram.h"
-#include "destination.h"
+#include "core/converter.h"
+#include "core/destination.h"
+#include "core/fileconversion.h"
+#include "core/processrunner.h"
+#include "core/wavformat.h"
 #include "endmessage.h"
-#include "fileconversion.h"
 #include "outputoptions.h"
-#include "processrunner.h"
-#include "wavformat.h"
+#include "waitingbar.h"
 
 #include "common/convertersandbox.h"
 #include "common/failure.h"
@@ -98,9 +99,8 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
 
     // Looked up afresh for every run: a converter installed or named since is taken.
     QString converter;
-    trap.step(110, [&] {
-        converter = ConverterProgram::find(QCoreApplication::applicationDirPath()).path();
-    });
+    trap.step(110,
+              [&] { converter = Converter::find(QCoreApplication::applicationDirPath()).path(); });
     if (converter.isEmpty()) {
         m_controls.pointer.showDefault();
         m_dialogs.message(applicationTitle,
@@ -193,9 +193,10 @@ void ConversionRun::convertTo(const QString &source, const QString &converter, E
     const auto run = [&](const QStringList &arguments, const ConverterSandbox &sandbox) {
         auto outcome = Outcome<ProcessOutcome>::failed(QStringLiteral("an error stopped it"));
         trap.step(148, [&] {
-            outcome =
-                m_runner->runAndWait(converter, arguments, &m_controls.bar, m_controls.bar.text(),
-                                     m_controls.bar.value(), m_controls.list.rowCount(), &sandbox);
+            WaitingBar waiting(&m_controls.bar, m_controls.bar.text(), m_controls.bar.value(),
+                               m_controls.list.rowCount());
+            outcome = m_runner->runAndWait(converter, arguments, &sandbox, [&] { waiting.poll(); });
+            waiting.finish();
         });
         return outcome;
     };

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/resultsaver.h"
 #include "endmessage.h"
 #include "listedfiles.h"
-#include "resultsaver.h"
 
 #include "common/outcome.h"
 

@@ -1,6 +1,6 @@
 #include "samplefiles.h"
 
-#include "filelist/scan/namepattern.h"
+#include "core/scan/namepattern.h"
 #include "filelistview.h"
 #include "scrambler.h"
 

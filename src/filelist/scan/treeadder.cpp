@@ -1,10 +1,10 @@
 #include "treeadder.h"
 
-#include "breadthfirstwalk.h"
+#include "core/scan/breadthfirstwalk.h"
+#include "core/scan/namepattern.h"
+#include "core/scan/readahead.h"
 #include "filelist/eventpacer.h"
 #include "filelist/filelistview.h"
-#include "namepattern.h"
-#include "readahead.h"
 
 #include "common/fileattributes.h"
 #include "common/fileidentity.h"
@@ -19,6 +19,8 @@ namespace {
 // read-only, or a hidden link, still counts.
 constexpr int kHiddenArchive = FileAttribute::Hidden | FileAttribute::Archive;
 constexpr qsizetype kRowsAtOnce = 256;
+const QString kWalkLocation =
+    QStringLiteral("in Dunmarsh2021/08/31.AddFolder.GetSubDirectories2016 ");
 
 // What the scan read of the folder's files, or, for a folder it did not read, the folder's own
 // listing.
@@ -52,7 +54,10 @@ void TreeAdder::addFolderTree(const QString &folder, const QString &pattern, Err
     const auto goOn = [&pacer] { return pacer.yieldAndGoOn(); };
     QStringList collection{folder + separator()};
     ReadAhead scan(pattern, goOn);
-    BreadthFirstWalk walk(m_dialogs, pacer, scan);
+    BreadthFirstWalk walk(scan, goOn, [this](const std::function<void()> &enterLevel) {
+        ErrorTrap levelTrap(m_dialogs, kWalkLocation);
+        levelTrap.step(150, enterLevel);
+    });
     trap.step(120, [&] { walk.GetSubDirectories2016(collection, true); });
     if (m_stopping) {
         return;

@@ -1,6 +1,6 @@
 #include "fileconversion.h"
 
-#include "converterarguments.h"
+#include "converter.h"
 #include "foreignchunks.h"
 #include "resultsaver.h"
 #include "samplerchunks.h"
@@ -29,23 +29,6 @@ namespace {
 QString heldSourceName(int descriptor)
 {
     return QStringLiteral("/proc/self/fd/%1").arg(descriptor);
-}
-
-// The converter's last words with the names as the user knows them: the destination rather than
-// the temporary file, the source's path rather than its descriptor, and no "file:" marks.
-QString converterMessage(QString line, const QString &source, const QString &held,
-                         const QString &partial, const QString &destination)
-{
-    line.replace(QStringLiteral("file:") + partial, destination)
-        .replace(partial, destination)
-        .replace(QStringLiteral("file:") + held, source)
-        .replace(held, source)
-        .replace(QStringLiteral("file:") + source, source);
-    const QString ownName = source + QStringLiteral(": ");
-    if (line.startsWith(ownName)) {
-        line = line.mid(ownName.size());
-    }
-    return line;
 }
 
 // Whether the file begins as an AIFF or AIFF-C file does. Read from the held file, which is
@@ -85,17 +68,7 @@ QString seconds(quint64 frames, double rate)
 // line: a compression FFmpeg cannot decode, a file that ends before its sound does, damage.
 std::optional<QString> plainFailure(const ProcessOutcome &ended, const SamplerChunks &chunks)
 {
-    // Told apart by what FFmpeg says of a compression it has no decoder for: at its usual
-    // level of messages, that it found no block size for it.
-    const bool unsupported =
-        std::any_of(ended.errorLines.cbegin(), ended.errorLines.cend(), [](const QString &line) {
-            return line.contains(QLatin1String("is not implemented")) ||
-                   line.contains(QLatin1String("unsupported codec")) ||
-                   line.contains(QLatin1String("invalid block_align value")) ||
-                   (line.contains(QLatin1String("Decoder")) &&
-                    line.contains(QLatin1String("not found")));
-        });
-    if (unsupported && !chunks.compression().isEmpty()) {
+    if (Converter::saysUnsupported(ended.errorLines) && !chunks.compression().isEmpty()) {
         return QStringLiteral("FFmpeg cannot decode this AIFF-C compression (%1)")
             .arg(QString::fromLatin1(chunks.compression()).trimmed());
     }
@@ -105,7 +78,7 @@ std::optional<QString> plainFailure(const ProcessOutcome &ended, const SamplerCh
         return QStringLiteral("the file ends before its sound does: it holds %1 of %2 seconds")
             .arg(seconds(*held, chunks.sampleRate()), seconds(*declared, chunks.sampleRate()));
     }
-    if (ended.lastErrorLine.endsWith(QLatin1String("Invalid data found when processing input"))) {
+    if (Converter::saysUnreadable(ended.lastErrorLine)) {
         return QStringLiteral("the file is damaged: FFmpeg cannot read its sound");
     }
     return std::nullopt;
@@ -163,7 +136,8 @@ Outcome<> FileConversion::convert(const QString &source, const QString &destinat
     }
     const QString heldName = heldSourceName(held.descriptor());
     Outcome<ProcessOutcome> run = runConverter(
-        converterArguments(heldName, codec, partial->path(), chunks.metadataArguments()), sandbox);
+        Converter::arguments(heldName, codec, partial->path(), chunks.metadataArguments()),
+        sandbox);
     // Only a whole result takes the destination's name; an older result stays until then.
     if (!run.isDone()) {
         return Outcome<>::failed(
@@ -174,7 +148,7 @@ Outcome<> FileConversion::convert(const QString &source, const QString &destinat
         return Outcome<>::failed(QStringLiteral("the source changed while it was converted"));
     }
     const auto toUser = [&](const QString &line) {
-        return converterMessage(line, source, heldName, partial->path(), destination);
+        return Converter::messageForUser(line, source, heldName, partial->path(), destination);
     };
     // What the converter says of its own output fails the file, whatever its exit code: it may
     // say that it could not finish the file and still end well.

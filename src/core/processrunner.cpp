@@ -1,7 +1,5 @@
 #include "processrunner.h"
 
-#include "waitingbar.h"
-
 #include "common/convertersandbox.h"
 #include "common/processfamily.h"
 
@@ -44,10 +42,9 @@ ProcessRunner::ProcessRunner(std::chrono::milliseconds tickInterval, QObject *pa
 ProcessRunner::~ProcessRunner() = default;
 
 Outcome<ProcessOutcome> ProcessRunner::runAndWait(const QString &program,
-                                                  const QStringList &arguments, ProgressBar *bar,
-                                                  const QString &caption, std::optional<int> start,
-                                                  std::optional<int> count,
-                                                  const ConverterSandbox *sandbox)
+                                                  const QStringList &arguments,
+                                                  const ConverterSandbox *sandbox,
+                                                  const std::function<void()> &tick)
 {
     // Looked for here, so that a program that cannot be started is said so before the keeper runs,
     // and a keeper that is missing is named as itself.
@@ -99,12 +96,14 @@ Outcome<ProcessOutcome> ProcessRunner::runAndWait(const QString &program,
             }
         }
     };
-    WaitingBar waiting(bar, caption, start, count);
     QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(m_tickInterval);
-    // The ticks only drive the waiting text; the end of the process is seen the moment it comes.
-    connect(&tick, &QTimer::timeout, &loop, [&] { waiting.poll(); });
+    QTimer ticks;
+    ticks.setInterval(m_tickInterval);
+    // The ticks only drive what is shown while waiting; the end of the process is seen the moment
+    // it comes.
+    if (tick) {
+        connect(&ticks, &QTimer::timeout, &loop, tick);
+    }
     connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
         const QByteArray arrived = process.readAllStandardError();
         judge(arrived, false);
@@ -120,17 +119,16 @@ Outcome<ProcessOutcome> ProcessRunner::runAndWait(const QString &program,
         }
     });
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    tick.start();
+    ticks.start();
     if (process.state() != QProcess::NotRunning) {
         loop.exec();
     }
-    tick.stop();
+    ticks.stop();
     m_process = nullptr;
 
     const QByteArray last = process.readAllStandardError();
     judge(last, true);
     errorOutput.append(last);
-    waiting.finish();
     const QStringList lines = linesOf(errorOutput);
     return Outcome<ProcessOutcome>::of(
         {process.exitCode(), process.exitStatus() == QProcess::CrashExit,

@@ -1,15 +1,11 @@
 #include "breadthfirstwalk.h"
 
-#include "filelist/eventpacer.h"
-
 #include "common/pathhelpers.h"
-#include "shell/errortrap.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
-
-const QString kLocation = QStringLiteral("in Dunmarsh2021/08/31.AddFolder.GetSubDirectories2016 ");
 
 template <typename Level> void removeFirst(Level &level, const QString &path, qsizetype &index)
 {
@@ -27,16 +23,15 @@ template <typename Level> void removeFirst(Level &level, const QString &path, qs
 
 } // namespace
 
-BreadthFirstWalk::BreadthFirstWalk(Dialogs &dialogs, EventPacer &pacer, ReadAhead &scan)
-    : m_dialogs(dialogs)
-    , m_pacer(pacer)
-    , m_scan(scan)
+BreadthFirstWalk::BreadthFirstWalk(ReadAhead &scan, std::function<bool()> goOn, LevelGuard guard)
+    : m_scan(scan)
+    , m_goOn(std::move(goOn))
+    , m_guard(std::move(guard))
 {
 }
 
 void BreadthFirstWalk::GetSubDirectories2016(QStringList &collection, bool descend)
 {
-    ErrorTrap trap(m_dialogs, kLocation);
     Level starts;
     for (const QString &path : std::as_const(collection)) {
         starts << Entry{path, {}};
@@ -59,7 +54,7 @@ void BreadthFirstWalk::GetSubDirectories2016(QStringList &collection, bool desce
     while (descend && !levels.last().isEmpty()) {
         Level nextLevel;
         bool goOn = true;
-        trap.step(150, [&] { goOn = enterLevel(levels.last(), nextLevel); });
+        m_guard([&] { goOn = enterLevel(levels.last(), nextLevel); });
         if (!goOn) {
             return;
         }
@@ -74,7 +69,7 @@ void BreadthFirstWalk::GetSubDirectories2016(QStringList &collection, bool desce
                 pathTooLong(entry.path)) {
                 continue;
             }
-            if (!m_pacer.yieldAndGoOn()) {
+            if (!m_goOn()) {
                 return;
             }
             collection << entry.path;
@@ -98,7 +93,7 @@ bool BreadthFirstWalk::enterLevel(Level &level, Level &nextLevel)
             // A folder that cannot be read drops out of the walk with its whole subtree, quietly.
             removeFirst(level, QString(level.at(index).path), index);
         }
-        if (!m_pacer.yieldAndGoOn()) {
+        if (!m_goOn()) {
             return false;
         }
     }
@@ -125,7 +120,7 @@ bool BreadthFirstWalk::enterFolder(Entry &entry, Level &newLevel)
     if (m_entered.contains(entry.reach.identity)) {
         return false;
     }
-    if (!m_pacer.yieldAndGoOn()) {
+    if (!m_goOn()) {
         return true;
     }
     const ScannedFolder *folder = m_scan.scanned(entry.reach.identity);

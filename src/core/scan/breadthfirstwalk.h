@@ -10,17 +10,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
-class Dialogs;
-class EventPacer;
-
-// The breadth-first walk of a folder tree, over what the scan read of it. It yields to the
-// event loop as it goes, so the window stays alive on a large tree, and gives up as soon as
-// the program is closing.
+// The breadth-first walk of a folder tree, over what the scan read of it. It asks goOn as it
+// goes (where a window lets its events through) and gives up as soon as that answers false.
 class BreadthFirstWalk final {
 public:
-    BreadthFirstWalk(Dialogs &dialogs, EventPacer &pacer, ReadAhead &scan);
+    // Enters one level of the tree; where a window walks, a failure there is reported and the
+    // walk goes on with what it has.
+    using LevelGuard = std::function<void(const std::function<void()> &enterLevel)>;
+
+    BreadthFirstWalk(ReadAhead &scan, std::function<bool()> goOn, LevelGuard guard);
 
     // Appends every sub-folder of the collection's folders (each ending in a separator), level
     // by level; with descend false only the direct sub-folders.
@@ -41,9 +42,9 @@ private:
     // Puts the folder's sub-folders into newLevel; false when the folder leaves the collection.
     bool enterFolder(Entry &entry, Level &newLevel);
 
-    Dialogs &m_dialogs;
-    EventPacer &m_pacer;
     ReadAhead &m_scan;
+    std::function<bool()> m_goOn;
+    LevelGuard m_guard;
     // Folders already entered: a link back up the tree (or two ways to one folder) would
     // otherwise list the same files again, or never end.
     QSet<FileIdentity> m_entered;

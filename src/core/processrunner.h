@@ -8,10 +8,9 @@
 #include <QStringList>
 
 #include <chrono>
-#include <optional>
+#include <functional>
 
 class ConverterSandbox;
-class ProgressBar;
 class QEventLoop;
 class QProcess;
 
@@ -30,8 +29,9 @@ struct ProcessOutcome {
     QString unreadMessages;
 };
 
-// Starts one process and waits for its end on the user-interface thread, keeping the window
-// alive and the progress bar counting. It never times the process out; only abort() stops it.
+// Starts one process and waits for its end on the thread it lives in, whose events go on being
+// handled meanwhile (a window stays alive), and calls a tick at a steady pace while it waits. It
+// never times the process out; only abort() stops it.
 class ProcessRunner final : public QObject {
     Q_OBJECT
 
@@ -45,10 +45,8 @@ public:
     // folder is looked for on PATH. Fails when the program could not be started, with the
     // system's reason.
     Outcome<ProcessOutcome> runAndWait(const QString &program, const QStringList &arguments,
-                                       ProgressBar *bar, const QString &caption,
-                                       std::optional<int> start = std::nullopt,
-                                       std::optional<int> count = std::nullopt,
-                                       const ConverterSandbox *sandbox = nullptr);
+                                       const ConverterSandbox *sandbox = nullptr,
+                                       const std::function<void()> &tick = {});
     // Ends the process and waits for its end; one that outlives its grace is killed, and the
     // keeper's namespace takes everything it started along.
     void abort();

@@ -1,9 +1,9 @@
 // The converter's command line: a name is only ever a name.
-#include "convert/converterarguments.h"
+#include "core/converter.h"
 
 #include <QTest>
 
-class ConverterArgumentsTest : public QObject {
+class ConverterTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -11,7 +11,7 @@ private slots:
     void namesStayNames();
 };
 
-void ConverterArgumentsTest::namesStayNames_data()
+void ConverterTest::namesStayNames_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("destination");
@@ -27,12 +27,12 @@ void ConverterArgumentsTest::namesStayNames_data()
 
 // Each name goes behind "file:", the source straight after "-i" and the destination last, after
 // the format that it is written in whatever its name; nothing else names a file.
-void ConverterArgumentsTest::namesStayNames()
+void ConverterTest::namesStayNames()
 {
     QFETCH(QString, source);
     QFETCH(QString, destination);
     const QStringList arguments =
-        converterArguments(source, QStringLiteral("pcm_s24le"), destination);
+        Converter::arguments(source, QStringLiteral("pcm_s24le"), destination);
     const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
     QVERIFY(input >= 0);
     QCOMPARE(arguments.value(input + 1), QStringLiteral("file:") + source);
@@ -48,5 +48,5 @@ void ConverterArgumentsTest::namesStayNames()
              QStringLiteral("error"));
 }
 
-QTEST_APPLESS_MAIN(ConverterArgumentsTest)
-#include "tst_converterarguments.moc"
+QTEST_APPLESS_MAIN(ConverterTest)
+#include "tst_converter.moc"

@@ -1,5 +1,6 @@
 #include "wavappender.h"
 
+#include "converter.h"
 #include "riffwalk.h"
 
 #include <QtEndian>
@@ -14,9 +15,6 @@ constexpr qint64 kFormatRead = 40;
 // The RF64 file's whole size, first in its "ds64" chunk, which comes first.
 constexpr qint64 kDs64SizeAt = 20;
 constexpr quint64 kLargestRiff = 0xFFFFFFFFu;
-// FFmpeg's placeholder for a "ds64" chunk: right after "WAVE", as large as the chunk.
-constexpr qint64 kPlaceholderAt = 12;
-constexpr quint32 kDs64BodySize = 28;
 // What an RF64 file's 32-bit size fields hold: see "ds64".
 constexpr quint32 kSizeInDs64 = 0xFFFFFFFFu;
 
@@ -82,8 +80,8 @@ bool WavAppender::readHeader()
                 m_sampleRate = qFromLittleEndian<quint32>(format.constData() + 4);
                 blockAlign = qFromLittleEndian<quint16>(format.constData() + 12);
             }
-        } else if (chunk->id == "JUNK" && chunk->bodyAt == kPlaceholderAt + 8 &&
-                   chunk->size == kDs64BodySize) {
+        } else if (chunk->id == "JUNK" && chunk->bodyAt == Converter::kPlaceholderAt + 8 &&
+                   chunk->size == Converter::kPlaceholderSize) {
             m_hasPlaceholder = m_sizeWidth == 4;
         } else if (chunk->id == "data") {
             m_frames = blockAlign > 0 ? chunk->size / blockAlign : 0;
@@ -149,9 +147,10 @@ QList<WavAppender::Region> WavAppender::sizeWrites(quint64 newSize) const
     }
     // RF64 in place: the placeholder becomes "ds64" with the true sizes, and the 32-bit fields
     // point to it.
-    QByteArray ds64 = "ds64" + littleEndian(kDs64BodySize, 4) + littleEndian(newSize - 8, 8) +
-                      littleEndian(m_dataSize, 8) + littleEndian(m_frames, 8) + littleEndian(0, 4);
-    return {{kPlaceholderAt, ds64},
+    QByteArray ds64 = "ds64" + littleEndian(Converter::kPlaceholderSize, 4) +
+                      littleEndian(newSize - 8, 8) + littleEndian(m_dataSize, 8) +
+                      littleEndian(m_frames, 8) + littleEndian(0, 4);
+    return {{Converter::kPlaceholderAt, ds64},
             {m_dataSizeAt, littleEndian(kSizeInDs64, 4)},
             {0, "RF64" + littleEndian(kSizeInDs64, 4)}};
 }
