@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/programfolder.h"
 #include "app/qtdialogs.h"
+#include "cli/convertcommand.h"
 #include "common/freedmemory.h"
 #include "common/terminationsignals.h"
 
@@ -13,6 +14,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Converting from the command line needs no display: decided before anything of the window.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--convert") == 0) {
+            return runConvertCommand(argc, argv);
+        }
+    }
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -11,7 +11,6 @@
 
 #include "common/convertersandbox.h"
 #include "common/failure.h"
-#include "common/fileidentity.h"
 #include "common/pathhelpers.h"
 #include "common/temporaryresult.h"
 #include "filelist/filelistview.h"
@@ -28,18 +27,6 @@ namespace {
 
 const QString kLocation = formHandlerLocation(QStringLiteral("PushButton2_Click"));
 
-// A result's place as the file system knows it, so that two spellings of one folder (a link to
-// it, "./" or "..") name one place, even before a file stands there.
-std::optional<QString> resultKey(const QString &destination)
-{
-    const std::optional<FileIdentity> folder = fileIdentity(folderPart(destination));
-    if (!folder) {
-        return std::nullopt;
-    }
-    return QStringLiteral("%1:%2/").arg(folder->device).arg(folder->inode) +
-           fileNamePart(destination);
-}
-
 } // namespace
 
 ConversionRun::ConversionRun(const Controls &controls, Dialogs &dialogs,
@@ -49,6 +36,7 @@ ConversionRun::ConversionRun(const Controls &controls, Dialogs &dialogs,
     , m_dialogs(dialogs)
     , m_runner(new ProcessRunner(tickInterval, this))
     , m_listedFiles(controls.list)
+    , m_claims([this](const QString &path) { return m_listedFiles.rowNaming(path); })
 {
 }
 
@@ -62,7 +50,7 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
     m_stopping = false;
     m_failures.clear();
     m_notes.clear();
-    m_resultsOfRun.clear();
+    m_claims.clear();
     m_tidiedFolders.clear();
     const auto finish = [&] { m_conversionRunning = false; };
 
@@ -209,9 +197,7 @@ void ConversionRun::convertTo(const QString &source, const QString &converter, E
         recordFailure(source, converted.why());
         return;
     }
-    if (const std::optional<QString> key = resultKey(m_destination)) {
-        m_resultsOfRun.insert(*key, source);
-    }
+    m_claims.claim(source, m_destination);
     takeSavedResults();
 }
 
@@ -232,33 +218,11 @@ void ConversionRun::takeSavedResults()
 
 bool ConversionRun::leftAlone(const QString &source)
 {
-    // A file the list names is never written over, whichever row names it.
-    const QString listed = m_listedFiles.rowNaming(m_destination);
-    if (listed.isEmpty()) {
-        // Two sources of one name into one folder: the first result stays, whether it is in
-        // place yet or still on its way to the disk.
-        const std::optional<QString> key = resultKey(m_destination);
-        const auto written = key ? m_resultsOfRun.constFind(*key) : m_resultsOfRun.cend();
-        if (written == m_resultsOfRun.cend()) {
-            return false;
-        }
-        recordFailure(source, Reason(QStringLiteral("the result would replace the result of %1, "
-                                                    "converted earlier in this run, so it was left "
-                                                    "alone")
-                                         .arg(written.value())));
-        return true;
+    const std::optional<Reason> refusal = m_claims.refusal(source, m_destination);
+    if (refusal) {
+        recordFailure(source, *refusal);
     }
-    if (listed == source || fileIdentity(listed) == fileIdentity(source)) {
-        recordFailure(source,
-                      Reason(QStringLiteral("the result would replace the file itself, so it "
-                                            "was left alone")));
-    } else {
-        recordFailure(source,
-                      Reason(QStringLiteral("the result would replace %1, which is in the list, "
-                                            "so it was left alone")
-                                 .arg(listed)));
-    }
-    return true;
+    return refusal.has_value();
 }
 
 void ConversionRun::recordFailure(const QString &source, const Reason &reason)

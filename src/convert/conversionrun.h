@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/resultclaims.h"
 #include "core/resultsaver.h"
 #include "endmessage.h"
 #include "listedfiles.h"
 
 #include "common/outcome.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -66,8 +66,7 @@ private:
     QString m_destination;
     QList<EndMessage::Entry> m_failures;
     QList<EndMessage::Entry> m_notes;
-    // Where this run's results go, each with the row it came from.
-    QHash<QString, QString> m_resultsOfRun;
+    ResultClaims m_claims;
     ResultSaver m_saver;
     // Output folders whose leftovers of killed runs have been cleared in this run.
     QSet<QString> m_tidiedFolders;

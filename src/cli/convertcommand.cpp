@@ -1,0 +1,77 @@
+#include "convertcommand.h"
+
+#include "batchplan.h"
+#include "conversionrequest.h"
+#include "parallelconversion.h"
+#include "runreport.h"
+
+#include "common/terminationsignals.h"
+#include "core/converter.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kRefreshMs = 200;
+
+void say(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int runConvertCommand(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const ConversionRequest::Parsed parsed =
+        ConversionRequest::parse(QCoreApplication::arguments());
+    if (!parsed.request) {
+        say(parsed.exitCode == 0 ? stdout : stderr, parsed.message);
+        return parsed.exitCode;
+    }
+    const ConversionRequest &request = *parsed.request;
+    const Converter converter = Converter::find(QCoreApplication::applicationDirPath());
+    if (converter.path().isEmpty()) {
+        say(stderr, QStringLiteral("corvane: FFmpeg was not found, so nothing can be converted. "
+                                   "Please install FFmpeg (the \"ffmpeg\" program, on Debian and "
+                                   "Ubuntu: sudo apt install ffmpeg) and try again.\n"));
+        return 2;
+    }
+
+    // Ctrl+C, `kill` or a closed terminal: every converter ends at once, unfinished results are
+    // removed, finished ones stay, and the summary says what was not done.
+    TerminationSignals termination;
+    bool stopping = false;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested,
+                     [&stopping] { stopping = true; });
+    const QList<BatchPlan::Item> items = BatchPlan::of(
+        request,
+        [&stopping] {
+            QCoreApplication::processEvents();
+            return !stopping;
+        },
+        [](const QString &warning) { say(stderr, QStringLiteral("corvane: %1\n").arg(warning)); });
+
+    ParallelConversion run(items, converter.path(), request.format.codec, request.jobs);
+    RunReport report(run, stderr, stdout);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &run,
+                     &ParallelConversion::stop);
+    QObject::connect(&run, &ParallelConversion::fileEnded, &run,
+                     [&report](int index) { report.fileEnded(index); });
+    QObject::connect(&run, &ParallelConversion::finished, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, &run, [&report] { report.refresh(); });
+    refresh.start(kRefreshMs);
+    if (stopping) {
+        run.stop();
+    }
+    run.start();
+    QCoreApplication::exec();
+    return report.finish();
+}

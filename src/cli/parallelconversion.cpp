@@ -1,0 +1,146 @@
+#include "parallelconversion.h"
+
+#include "common/pathhelpers.h"
+#include "core/fileconversion.h"
+#include "core/processrunner.h"
+
+#include <QDir>
+#include <QHash>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <chrono>
+#include <utility>
+
+namespace {
+
+// How often a waiting job looks whether the run is to stop: a stop ends its converter within
+// this.
+constexpr std::chrono::milliseconds kStopPoll(50);
+
+} // namespace
+
+ParallelConversion::ParallelConversion(QList<BatchPlan::Item> items, QString converter,
+                                       QString codec, int jobs, QObject *parent)
+    : QObject(parent)
+    , m_items(std::move(items))
+    , m_converter(std::move(converter))
+    , m_codec(std::move(codec))
+    , m_jobs(std::max(1, std::min(jobs, int(m_items.size()))))
+    , m_states(m_items.size())
+{
+}
+
+ParallelConversion::~ParallelConversion()
+{
+    stop();
+    for (const std::unique_ptr<QThread> &thread : m_threads) {
+        thread->wait();
+    }
+}
+
+void ParallelConversion::start()
+{
+    if (m_items.isEmpty()) {
+        QMetaObject::invokeMethod(this, &ParallelConversion::finished, Qt::QueuedConnection);
+        return;
+    }
+    m_running = m_jobs;
+    for (int job = 0; job < m_jobs; ++job) {
+        m_threads.emplace_back(QThread::create([this] { runJob(); }));
+        connect(m_threads.back().get(), &QThread::finished, this, &ParallelConversion::jobEnded);
+        m_threads.back()->start();
+    }
+}
+
+void ParallelConversion::stop()
+{
+    m_stopping = true;
+}
+
+QList<ParallelConversion::FileState> ParallelConversion::states() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_states;
+}
+
+void ParallelConversion::runJob()
+{
+    for (int index = m_next++; index < m_items.size() && !m_stopping; index = m_next++) {
+        convertItem(index);
+        QMetaObject::invokeMethod(
+            this, [this, index] { emit fileEnded(index); }, Qt::QueuedConnection);
+    }
+}
+
+void ParallelConversion::convertItem(int index)
+{
+    const BatchPlan::Item &item = m_items.at(index);
+    if (item.refusal) {
+        setStage(index, FileState::Stage::Failed, item.refusal);
+        return;
+    }
+    setStage(index, FileState::Stage::Converting);
+    const QString folder = folderPart(item.destination);
+    if (!QDir().mkpath(folder)) {
+        setStage(index, FileState::Stage::Failed,
+                 Reason(QStringLiteral("the folder %1 could not be made").arg(folder)));
+        return;
+    }
+    // Made on this job's thread, where its converters' events arrive.
+    ProcessRunner runner(kStopPoll);
+    const auto run = [&](const QStringList &arguments, const ConverterSandbox &sandbox) {
+        return runner.runAndWait(m_converter, arguments, &sandbox, [&] {
+            if (m_stopping) {
+                runner.abort();
+            }
+        });
+    };
+    const Outcome<> converted =
+        FileConversion::convert(item.source, item.destination, m_codec, run, m_saver);
+    if (m_stopping && !converted.isDone()) {
+        setStage(index, FileState::Stage::Failed,
+                 Reason(QStringLiteral("the run was stopped while it was converted")));
+    } else if (!converted.isDone()) {
+        setStage(index, FileState::Stage::Failed, converted.why());
+    } else {
+        setStage(index, FileState::Stage::Saving);
+    }
+}
+
+void ParallelConversion::setStage(int index, FileState::Stage stage, std::optional<Reason> failure)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_states[index].stage = stage;
+    m_states[index].failure = std::move(failure);
+}
+
+void ParallelConversion::jobEnded()
+{
+    if (--m_running > 0) {
+        return;
+    }
+    m_saver.waitForAll();
+    QHash<QString, int> byDestination;
+    // A destination is claimed by one file at most; the files refused it never reach the saver.
+    for (int index = 0; index < m_items.size(); ++index) {
+        if (!m_items.at(index).refusal) {
+            byDestination.insert(m_items.at(index).destination, index);
+        }
+    }
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (const ResultSaver::Saved &saved : m_saver.takeSaved()) {
+            FileState &state = m_states[byDestination.value(saved.destination)];
+            state.notes = saved.notes;
+            if (saved.placed.isDone()) {
+                state.stage = FileState::Stage::Converted;
+            } else {
+                state.stage = FileState::Stage::Failed;
+                state.failure = Reason(QStringLiteral("the result could not be saved as %1 (%2)")
+                                           .arg(saved.destination, saved.placed.reason()));
+            }
+        }
+    }
+    emit finished();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "batchplan.h"
+
+#include "common/outcome.h"
+#include "core/resultsaver.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+// Converts the files of a plan with up to a number of converters at a time, each job on a thread
+// of its own taking the next file as it finishes one, each converter in its own sandbox. Results
+// are put in place as each is checked. stop() ends every converter at once and starts no more.
+class ParallelConversion final : public QObject {
+    Q_OBJECT
+
+public:
+    struct FileState {
+        // Saving: converted and checked, on its way to its place.
+        enum class Stage { Waiting, Converting, Saving, Converted, Failed };
+        Stage stage = Stage::Waiting;
+        std::optional<Reason> failure;
+        QStringList notes;
+    };
+
+    ParallelConversion(QList<BatchPlan::Item> items, QString converter, QString codec, int jobs,
+                       QObject *parent = nullptr);
+    ~ParallelConversion() override;
+
+    void start();
+    void stop();
+    bool wasStopped() const { return m_stopping; }
+
+    // Every file's state, in the plan's order.
+    QList<FileState> states() const;
+    const QList<BatchPlan::Item> &items() const { return m_items; }
+
+signals:
+    // A file has ended, converted or not; on the thread that made this object.
+    void fileEnded(int index);
+    // Every job has ended and every result is in place or has failed.
+    void finished();
+
+private:
+    void runJob();
+    void convertItem(int index);
+    void setStage(int index, FileState::Stage stage, std::optional<Reason> failure = {});
+    void jobEnded();
+
+    QList<BatchPlan::Item> m_items;
+    QString m_converter;
+    QString m_codec;
+    int m_jobs;
+    std::atomic<int> m_next{0};
+    std::atomic<bool> m_stopping{false};
+    int m_running = 0;
+    mutable QMutex m_mutex;
+    QList<FileState> m_states;
+    ResultSaver m_saver;
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
