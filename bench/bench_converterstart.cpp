@@ -5,7 +5,6 @@
 //   bench_converterstart [files per block] [rounds]
 #include "aiff.h"
 #include "core/converter.h"
-#include "core/converter.h"
 #include "statistics.h"
 
 #include <QCoreApplication>

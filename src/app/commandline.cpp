@@ -34,8 +34,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                   QStringLiteral("Shows this help and ends."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Shows the version and ends."));
+    // Taken before this parser sees the command line; here only for the help.
+    const QCommandLineOption convert(
+        QStringLiteral("convert"),
+        QStringLiteral("Converts the files and folders without a window: see \"corvane "
+                       "--convert --help\"."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(convert);
     for (const char *name : kQtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);

@@ -29,6 +29,11 @@ ParallelConversion::ParallelConversion(QList<BatchPlan::Item> items, QString con
     , m_jobs(std::max(1, std::min(jobs, int(m_items.size()))))
     , m_states(m_items.size())
 {
+    for (int index = 0; index < m_items.size(); ++index) {
+        if (!m_items.at(index).refusal) {
+            m_byDestination.insert(m_items.at(index).destination, index);
+        }
+    }
 }
 
 ParallelConversion::~ParallelConversion()
@@ -66,14 +71,18 @@ QList<ParallelConversion::FileState> ParallelConversion::states() const
 
 void ParallelConversion::runJob()
 {
+    ResultSaver saver;
     for (int index = m_next++; index < m_items.size() && !m_stopping; index = m_next++) {
-        convertItem(index);
+        convertItem(index, saver);
+        takeSaved(saver);
         QMetaObject::invokeMethod(
             this, [this, index] { emit fileEnded(index); }, Qt::QueuedConnection);
     }
+    saver.waitForAll();
+    takeSaved(saver);
 }
 
-void ParallelConversion::convertItem(int index)
+void ParallelConversion::convertItem(int index, ResultSaver &saver)
 {
     const BatchPlan::Item &item = m_items.at(index);
     if (item.refusal) {
@@ -97,7 +106,7 @@ void ParallelConversion::convertItem(int index)
         });
     };
     const Outcome<> converted =
-        FileConversion::convert(item.source, item.destination, m_codec, run, m_saver);
+        FileConversion::convert(item.source, item.destination, m_codec, run, saver);
     if (m_stopping && !converted.isDone()) {
         setStage(index, FileState::Stage::Failed,
                  Reason(QStringLiteral("the run was stopped while it was converted")));
@@ -115,32 +124,26 @@ void ParallelConversion::setStage(int index, FileState::Stage stage, std::option
     m_states[index].failure = std::move(failure);
 }
 
+void ParallelConversion::takeSaved(ResultSaver &saver)
+{
+    const QList<ResultSaver::Saved> saved = saver.takeSaved();
+    const QMutexLocker lock(&m_mutex);
+    for (const ResultSaver::Saved &result : saved) {
+        FileState &state = m_states[m_byDestination.value(result.destination)];
+        state.notes = result.notes;
+        if (result.placed.isDone()) {
+            state.stage = FileState::Stage::Converted;
+        } else {
+            state.stage = FileState::Stage::Failed;
+            state.failure = Reason(QStringLiteral("the result could not be saved as %1 (%2)")
+                                       .arg(result.destination, result.placed.reason()));
+        }
+    }
+}
+
 void ParallelConversion::jobEnded()
 {
-    if (--m_running > 0) {
-        return;
+    if (--m_running == 0) {
+        emit finished();
     }
-    m_saver.waitForAll();
-    QHash<QString, int> byDestination;
-    // A destination is claimed by one file at most; the files refused it never reach the saver.
-    for (int index = 0; index < m_items.size(); ++index) {
-        if (!m_items.at(index).refusal) {
-            byDestination.insert(m_items.at(index).destination, index);
-        }
-    }
-    {
-        const QMutexLocker lock(&m_mutex);
-        for (const ResultSaver::Saved &saved : m_saver.takeSaved()) {
-            FileState &state = m_states[byDestination.value(saved.destination)];
-            state.notes = saved.notes;
-            if (saved.placed.isDone()) {
-                state.stage = FileState::Stage::Converted;
-            } else {
-                state.stage = FileState::Stage::Failed;
-                state.failure = Reason(QStringLiteral("the result could not be saved as %1 (%2)")
-                                           .arg(saved.destination, saved.placed.reason()));
-            }
-        }
-    }
-    emit finished();
 }

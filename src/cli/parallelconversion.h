@@ -5,6 +5,7 @@
 #include "common/outcome.h"
 #include "core/resultsaver.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -18,8 +19,10 @@
 class QThread;
 
 // Converts the files of a plan with up to a number of converters at a time, each job on a thread
-// of its own taking the next file as it finishes one, each converter in its own sandbox. Results
-// are put in place as each is checked. stop() ends every converter at once and starts no more.
+// of its own taking the next file as it finishes one, each converter in its own sandbox. Each job
+// has its own saver, so that results are put in place as each is checked, while the next file
+// converts, and no job waits for another's results to reach the disk. stop() ends every
+// converter at once and starts no more.
 class ParallelConversion final : public QObject {
     Q_OBJECT
 
@@ -52,7 +55,9 @@ signals:
 
 private:
     void runJob();
-    void convertItem(int index);
+    void convertItem(int index, ResultSaver &saver);
+    // What became of the results the saver put in place, or could not.
+    void takeSaved(ResultSaver &saver);
     void setStage(int index, FileState::Stage stage, std::optional<Reason> failure = {});
     void jobEnded();
 
@@ -65,6 +70,7 @@ private:
     int m_running = 0;
     mutable QMutex m_mutex;
     QList<FileState> m_states;
-    ResultSaver m_saver;
+    // Where a destination's file is in the plan; a destination is claimed by one file at most.
+    QHash<QString, int> m_byDestination;
     std::vector<std::unique_ptr<QThread>> m_threads;
 };
