@@ -5,6 +5,7 @@
 #include "core/wavformat.h"
 #include "fakeconverter.h"
 #include "filelist/filelistview.h"
+#include "testsettings.h"
 #include "wav.h"
 
 #include <QDir>
@@ -93,6 +94,8 @@ private slots:
     void treeKeptAndNoResultReplacesAnother();
     void stopsAtOnce_data();
     void stopsAtOnce();
+    void progressOnATerminal();
+    void storedChoicesUntouched();
 };
 
 void ConvertCommandTest::sameResultsAsTheWindow_data()
@@ -315,6 +318,54 @@ void ConvertCommandTest::stopsAtOnce()
     QVERIFY2(summary.contains(sources.last() + QStringLiteral(": the run was stopped before it "
                                                               "was converted\n")),
              qPrintable(summary));
+}
+
+// On a terminal the progress is one line, written afresh and cleared at the end, and the
+// summary stays.
+void ConvertCommandTest::progressOnATerminal()
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("take.aif"));
+    writeLooped(source, 1);
+    QProcess terminal;
+    terminal.setProcessEnvironment(withoutDisplay());
+    // script(1) runs the command on a terminal of its own and passes on what it shows.
+    terminal.start(QStringLiteral("script"),
+                   {QStringLiteral("-qec"),
+                    QStringLiteral("'%1' --convert --beside '%2'").arg(CORVANE_EXECUTABLE, source),
+                    QStringLiteral("/dev/null")});
+    QVERIFY(terminal.waitForFinished(60000));
+    QCOMPARE(terminal.exitCode(), 0);
+    const QByteArray shown = terminal.readAllStandardOutput();
+    QVERIFY2(shown.contains("\r\033[K[1/1] 0:0"), shown.constData());
+    QVERIFY2(shown.contains("\r\033[KConverted 1 of 1 files in "), shown.constData());
+    QVERIFY2(!shown.contains("converted: "), shown.constData());
+}
+
+// The command line neither reads the window's choices (a stored 64-bit format is not taken)
+// nor writes any.
+void ConvertCommandTest::storedChoicesUntouched()
+{
+    TestSettings::clear();
+    TestSettings::write({{QStringLiteral("Combo1"), QStringLiteral("5")},
+                         {QStringLiteral("Option1"), QStringLiteral("0")}});
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QStringList before = filesBelow(config);
+    QStringList contentsBefore;
+    for (const QString &file : before) {
+        contentsBefore << QString::fromLatin1(contents(config + QLatin1Char('/') + file).toHex());
+    }
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("take.aif"));
+    writeLooped(source, 1);
+    QCOMPARE(convert({"--beside", source}).exitCode, 0);
+    QCOMPARE(Wav::read(folder.filePath(QStringLiteral("take.wav"))).bitsPerSample, 16);
+    QCOMPARE(filesBelow(config), before);
+    for (int i = 0; i < before.size(); ++i) {
+        QCOMPARE(QString::fromLatin1(contents(config + QLatin1Char('/') + before.at(i)).toHex()),
+                 contentsBefore.at(i));
+    }
+    TestSettings::clear();
 }
 
 QTEST_MAIN(ConvertCommandTest)
