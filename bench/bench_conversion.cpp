@@ -74,7 +74,8 @@ qint64 timePlainLoop(const QStringList &sources, const QString &out)
             out + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QStringLiteral(".wav");
         QProcess process;
         process.setStandardInputFile(QProcess::nullDevice());
-        process.start(ffmpeg, Converter::arguments(source, QStringLiteral("pcm_s16le"), destination));
+        process.start(ffmpeg,
+                      Converter::arguments(source, QStringLiteral("pcm_s16le"), destination));
         process.waitForFinished(-1);
         if (process.exitCode() != 0) {
             qFatal("ffmpeg failed on %s", qPrintable(source));

@@ -16,8 +16,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -49,37 +47,12 @@ qint64 timeLoop(const QString &program, const QStringList &sources, const QStrin
     QElapsedTimer timer;
     timer.start();
     for (const QString &source : sources) {
-        run(program, Converter::arguments(source, QStringLiteral("pcm_s16le"),
-                                        out + QLatin1Char('/') +
-                                            QFileInfo(source).completeBaseName() +
-                                            QStringLiteral(".wav")));
+        run(program,
+            Converter::arguments(source, QStringLiteral("pcm_s16le"),
+                                 out + QLatin1Char('/') + QFileInfo(source).completeBaseName() +
+                                     QStringLiteral(".wav")));
     }
     return timer.nsecsElapsed();
-}
-
-// Rounds of three blocks in turning order: the own converter, the system's, the system's again.
-void compare(const char *what, int rounds, const std::function<qint64(int side)> &block)
-{
-    std::vector<double> ratios;
-    std::vector<double> controls;
-    for (int round = 0; round < rounds; ++round) {
-        qint64 times[3] = {};
-        for (int b = 0; b < 3; ++b) {
-            const int side = (b + round) % 3;
-            times[side] = block(side);
-        }
-        ratios.push_back(double(times[0]) / double(times[1]));
-        controls.push_back(double(times[2]) / double(times[1]));
-        std::printf("%s, round %2d: own %8.1f ms, system %8.1f ms, control %8.1f ms\n", what,
-                    round + 1, times[0] / 1e6, times[1] / 1e6, times[2] / 1e6);
-        std::fflush(stdout);
-    }
-    const Median ratio = medianWithInterval(ratios);
-    const Median control = medianWithInterval(controls);
-    std::printf("%s: own / system median %.4f (95 %% interval %.4f to %.4f); control / system "
-                "%.4f (%.4f to %.4f)\n",
-                what, ratio.median, ratio.low, ratio.high, control.median, control.low,
-                control.high);
 }
 
 } // namespace
@@ -106,8 +79,9 @@ int main(int argc, char *argv[])
     const QString programs[3] = {own.path(), system, system};
     std::printf("%s\n%d starts or files per block, %d rounds\n", qPrintable(own.description()),
                 blockFiles, rounds);
-    compare("start", rounds, [&](int side) { return timeStarts(programs[side], blockFiles); });
-    compare("one-second files", rounds, [&](int side) {
+    compareInRounds("start", {"own", "system", "control"}, rounds,
+                    [&](int side) { return timeStarts(programs[side], blockFiles); });
+    compareInRounds("one-second files", {"own", "system", "control"}, rounds, [&](int side) {
         return timeLoop(programs[side], sources, work.filePath(QString::number(side)));
     });
     return 0;

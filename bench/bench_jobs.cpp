@@ -18,7 +18,7 @@
 #include <QThread>
 
 #include <cstdio>
-#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -74,31 +74,6 @@ qint64 timePlainLoops(const QString &converter, const QStringList &sources, cons
     return timer.nsecsElapsed();
 }
 
-// Rounds of three blocks in turning order: two at a time, one at a time, one at a time again.
-void compare(const char *what, int rounds, const std::function<qint64(int side)> &block)
-{
-    std::vector<double> ratios;
-    std::vector<double> controls;
-    for (int round = 0; round < rounds; ++round) {
-        qint64 times[3] = {};
-        for (int b = 0; b < 3; ++b) {
-            const int side = (b + round) % 3;
-            times[side] = block(side);
-        }
-        ratios.push_back(double(times[0]) / double(times[1]));
-        controls.push_back(double(times[2]) / double(times[1]));
-        std::printf("%s, round %2d: two %8.1f ms, one %8.1f ms, control %8.1f ms\n", what,
-                    round + 1, times[0] / 1e6, times[1] / 1e6, times[2] / 1e6);
-        std::fflush(stdout);
-    }
-    const Median ratio = medianWithInterval(ratios);
-    const Median control = medianWithInterval(controls);
-    std::printf("%s: two / one median %.3f (95 %% interval %.3f to %.3f); control / one %.3f "
-                "(%.3f to %.3f)\n",
-                what, ratio.median, ratio.low, ratio.high, control.median, control.low,
-                control.high);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -120,12 +95,13 @@ int main(int argc, char *argv[])
     std::printf("%d one-second files, %d rounds, %d cores, converter %s\n", files, rounds,
                 QThread::idealThreadCount(), qPrintable(converter));
     const int counts[3] = {2, 1, 1};
-    compare("corvane --convert --jobs", rounds, [&](int side) {
+    compareInRounds("corvane --convert --jobs", {"two", "one", "control"}, rounds, [&](int side) {
         return timeRun(sources, work.filePath(QString::number(side)), counts[side]);
     });
-    compare("the converter in plain loops", rounds, [&](int side) {
-        return timePlainLoops(converter, sources, work.filePath(QString::number(side)),
-                              counts[side]);
-    });
+    compareInRounds("the converter in plain loops", {"two", "one", "control"}, rounds,
+                    [&](int side) {
+                        return timePlainLoops(converter, sources,
+                                              work.filePath(QString::number(side)), counts[side]);
+                    });
     return 0;
 }

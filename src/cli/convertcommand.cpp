@@ -61,12 +61,19 @@ int runConvertCommand(int argc, char *argv[])
     RunReport report(run, stderr, stdout);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &run,
                      &ParallelConversion::stop);
-    QObject::connect(&run, &ParallelConversion::fileEnded, &run,
-                     [&report](int index) { report.fileEnded(index); });
-    QObject::connect(&run, &ParallelConversion::finished, &application, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // What the jobs did is told from here, on this thread, as often as the line is written afresh.
+    const auto tell = [&run, &report] {
+        for (const int index : run.takeEnded()) {
+            report.fileEnded(index);
+        }
+        report.refresh();
+    };
+    QObject::connect(&run, &ParallelConversion::finished, &application, [tell] {
+        tell();
+        QCoreApplication::quit();
+    });
     QTimer refresh;
-    QObject::connect(&refresh, &QTimer::timeout, &run, [&report] { report.refresh(); });
+    QObject::connect(&refresh, &QTimer::timeout, &run, tell);
     refresh.start(kRefreshMs);
     if (stopping) {
         run.stop();

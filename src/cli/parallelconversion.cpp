@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <chrono>
@@ -65,8 +64,14 @@ void ParallelConversion::stop()
 
 QList<ParallelConversion::FileState> ParallelConversion::states() const
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_states;
+}
+
+QList<int> ParallelConversion::takeEnded()
+{
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_ended, {});
 }
 
 void ParallelConversion::runJob()
@@ -75,8 +80,8 @@ void ParallelConversion::runJob()
     for (int index = m_next++; index < m_items.size() && !m_stopping; index = m_next++) {
         convertItem(index, saver);
         takeSaved(saver);
-        QMetaObject::invokeMethod(
-            this, [this, index] { emit fileEnded(index); }, Qt::QueuedConnection);
+        const std::lock_guard lock(m_mutex);
+        m_ended << index;
     }
     saver.waitForAll();
     takeSaved(saver);
@@ -119,7 +124,7 @@ void ParallelConversion::convertItem(int index, ResultSaver &saver)
 
 void ParallelConversion::setStage(int index, FileState::Stage stage, std::optional<Reason> failure)
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_states[index].stage = stage;
     m_states[index].failure = std::move(failure);
 }
@@ -127,7 +132,7 @@ void ParallelConversion::setStage(int index, FileState::Stage stage, std::option
 void ParallelConversion::takeSaved(ResultSaver &saver)
 {
     const QList<ResultSaver::Saved> saved = saver.takeSaved();
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (const ResultSaver::Saved &result : saved) {
         FileState &state = m_states[m_byDestination.value(result.destination)];
         state.notes = result.notes;

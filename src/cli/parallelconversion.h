@@ -7,13 +7,13 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QThread;
@@ -45,11 +45,11 @@ public:
 
     // Every file's state, in the plan's order.
     QList<FileState> states() const;
+    // The files that have ended, converted or not, since last asked, in the order they ended.
+    QList<int> takeEnded();
     const QList<BatchPlan::Item> &items() const { return m_items; }
 
 signals:
-    // A file has ended, converted or not; on the thread that made this object.
-    void fileEnded(int index);
     // Every job has ended and every result is in place or has failed.
     void finished();
 
@@ -68,8 +68,11 @@ private:
     std::atomic<int> m_next{0};
     std::atomic<bool> m_stopping{false};
     int m_running = 0;
-    mutable QMutex m_mutex;
+    // Held by the jobs and by the thread that made this object, through the standard library's
+    // lock, which the thread sanitizer sees.
+    mutable std::mutex m_mutex;
     QList<FileState> m_states;
+    QList<int> m_ended;
     // Where a destination's file is in the plan; a destination is claimed by one file at most.
     QHash<QString, int> m_byDestination;
     std::vector<std::unique_ptr<QThread>> m_threads;

@@ -71,7 +71,6 @@ void RunReport::fileEnded(int index)
 {
     ++m_ended;
     if (m_onTerminal) {
-        refresh();
         return;
     }
     const ParallelConversion::FileState state = m_run.states().at(index);
