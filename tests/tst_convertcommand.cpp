@@ -211,6 +211,12 @@ void ConvertCommandTest::failuresNamedAndOlderResultsKept()
     QVERIFY2(ended.out.contains(QStringLiteral("  %1: No such file or directory\n")
                                     .arg(folder.filePath(QStringLiteral("missing.aif")))),
              qPrintable(ended.out));
+    // Away from a terminal, a plain line for each file as it is settled.
+    QCOMPARE(ended.error.count(QLatin1Char('\n')), 3);
+    QVERIFY2(ended.error.contains(QStringLiteral("/3] converted: %1\n").arg(good)),
+             qPrintable(ended.error));
+    QVERIFY2(ended.error.contains(QStringLiteral("/3] not converted: %1: ").arg(damaged)),
+             qPrintable(ended.error));
     QCOMPARE(contents(older), olderBytes);
     const Wav result = Wav::read(folder.filePath(QStringLiteral("good.wav")));
     QVERIFY(result.valid);

@@ -49,6 +49,7 @@ void RunReport::writeProgress(const QString &line)
 void RunReport::refresh()
 {
     if (!m_onTerminal) {
+        sayPlainLines();
         return;
     }
     QStringList converting;
@@ -70,22 +71,34 @@ void RunReport::refresh()
 void RunReport::fileEnded(int index)
 {
     ++m_ended;
-    if (m_onTerminal) {
-        return;
+    if (!m_onTerminal) {
+        m_unsaid << index;
+        sayPlainLines();
     }
-    const ParallelConversion::FileState state = m_run.states().at(index);
-    const QString source = m_run.items().at(index).source;
-    const QString count = QStringLiteral("[%1/%2] ").arg(m_ended).arg(m_run.items().size());
-    writeProgress(
-        count + (state.failure
-                     ? QStringLiteral("not converted: %1: %2\n").arg(source, state.failure->words())
-                     : QStringLiteral("converted: %1\n").arg(source)));
+}
+
+void RunReport::sayPlainLines()
+{
+    const QList<ParallelConversion::FileState> states = m_run.states();
+    // A converted file is told once its result is in place, which may yet fail.
+    while (!m_unsaid.isEmpty() &&
+           states.at(m_unsaid.first()).stage != ParallelConversion::FileState::Stage::Saving) {
+        const int index = m_unsaid.takeFirst();
+        const std::optional<Reason> &failure = states.at(index).failure;
+        const QString source = m_run.items().at(index).source;
+        writeProgress(QStringLiteral("[%1/%2] ").arg(++m_said).arg(states.size()) +
+                      (failure
+                           ? QStringLiteral("not converted: %1: %2\n").arg(source, failure->words())
+                           : QStringLiteral("converted: %1\n").arg(source)));
+    }
 }
 
 int RunReport::finish()
 {
     if (m_onTerminal) {
         writeProgress(QStringLiteral("\r\033[K"));
+    } else {
+        sayPlainLines();
     }
     const QList<ParallelConversion::FileState> states = m_run.states();
     int converted = 0;

@@ -3,6 +3,7 @@
 #include "parallelconversion.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <cstdio>
@@ -23,11 +24,16 @@ public:
 private:
     QString elapsed() const;
     void writeProgress(const QString &line);
+    // The plain lines of the files that ended, as far as each is settled, in the order they
+    // ended.
+    void sayPlainLines();
 
     const ParallelConversion &m_run;
     std::FILE *m_progress;
     std::FILE *m_summary;
     bool m_onTerminal;
     int m_ended = 0;
+    QList<int> m_unsaid;
+    int m_said = 0;
     QElapsedTimer m_clock;
 };
