@@ -32,8 +32,8 @@ wanted() { comm -23 <(nm --undefined-only -g "$1" 2>/dev/null | awk '{ print $NF
 
 declare -A archive widgets below
 layers=()
-for spec in "$@"; do
-    IFS='=' read -r name file mayUseWidgets lower <<<"$spec"
+for layer in "$@"; do
+    IFS='=' read -r name file mayUseWidgets lower <<<"$layer"
     layers+=("$name")
     archive[$name]=$file
     widgets[$name]=$mayUseWidgets

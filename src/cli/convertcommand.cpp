@@ -37,9 +37,8 @@ int runConvertCommand(int argc, char *argv[])
     const ConversionRequest &request = *parsed.request;
     const Converter converter = Converter::find(QCoreApplication::applicationDirPath());
     if (converter.path().isEmpty()) {
-        say(stderr, QStringLiteral("corvane: FFmpeg was not found, so nothing can be converted. "
-                                   "Please install FFmpeg (the \"ffmpeg\" program, on Debian and "
-                                   "Ubuntu: sudo apt install ffmpeg) and try again.\n"));
+        say(stderr,
+            QStringLiteral("corvane: %1\n").arg(Converter::notFoundMessage(QStringLiteral(" "))));
         return 2;
     }
 

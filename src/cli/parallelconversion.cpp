@@ -140,8 +140,7 @@ void ParallelConversion::takeSaved(ResultSaver &saver)
             state.stage = FileState::Stage::Converted;
         } else {
             state.stage = FileState::Stage::Failed;
-            state.failure = Reason(QStringLiteral("the result could not be saved as %1 (%2)")
-                                       .arg(result.destination, result.placed.reason()));
+            state.failure = result.notPlaced();
         }
     }
 }

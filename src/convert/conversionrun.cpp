@@ -91,11 +91,7 @@ void ConversionRun::PushButton2_Click(const QString &applicationTitle)
               [&] { converter = Converter::find(QCoreApplication::applicationDirPath()).path(); });
     if (converter.isEmpty()) {
         m_controls.pointer.showDefault();
-        m_dialogs.message(applicationTitle,
-                          QStringLiteral("FFmpeg was not found, so nothing can be converted.\r\r"
-                                         "Please install FFmpeg (the \"ffmpeg\" program, on "
-                                         "Debian and Ubuntu: sudo apt install ffmpeg) and try "
-                                         "again."),
+        m_dialogs.message(applicationTitle, Converter::notFoundMessage(QStringLiteral("\r\r")),
                           Dialogs::Icon::None);
         return finish();
     }
@@ -205,9 +201,7 @@ void ConversionRun::takeSavedResults()
 {
     for (const ResultSaver::Saved &saved : m_saver.takeSaved()) {
         if (!saved.placed.isDone()) {
-            recordFailure(saved.source,
-                          Reason(QStringLiteral("the result could not be saved as %1 (%2)")
-                                     .arg(saved.destination, saved.placed.reason())));
+            recordFailure(saved.source, saved.notPlaced());
             continue;
         }
         for (const QString &note : saved.notes) {

@@ -57,6 +57,13 @@ Converter Converter::find(const QString &executableFolder)
     return found;
 }
 
+QString Converter::notFoundMessage(const QString &paragraphBreak)
+{
+    return QStringLiteral("FFmpeg was not found, so nothing can be converted.") + paragraphBreak +
+           QStringLiteral("Please install FFmpeg (the \"ffmpeg\" program, on Debian and Ubuntu: "
+                          "sudo apt install ffmpeg) and try again.");
+}
+
 QString Converter::description() const
 {
     switch (m_kind) {

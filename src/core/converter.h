@@ -19,6 +19,9 @@ public:
 
     static Converter find(const QString &executableFolder);
 
+    // What a user is told when none was found, its two paragraphs joined by paragraphBreak.
+    static QString notFoundMessage(const QString &paragraphBreak);
+
     // Empty where none was found.
     QString path() const { return m_path; }
     Kind kind() const { return m_kind; }

@@ -4,6 +4,12 @@
 
 #include <utility>
 
+Reason ResultSaver::Saved::notPlaced() const
+{
+    return Reason(QStringLiteral("the result could not be saved as %1 (%2)")
+                      .arg(destination, placed.reason()));
+}
+
 ResultSaver::~ResultSaver()
 {
     waitForAll();

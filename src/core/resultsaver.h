@@ -23,6 +23,9 @@ public:
         QString destination;
         QStringList notes;
         Outcome<> placed; // done when the result is in place
+
+        // Why the file was not converted after all, when the result could not be put in place.
+        Reason notPlaced() const;
     };
 
     // Results handed over are put in place before it goes.
